@@ -1,0 +1,10 @@
+// The conversion driver: packed bitmap in, PBM image out.
+#pragma once
+
+#include <cstdio>
+
+// Writes a packed bitmap (as xbm_read returns it: `height` rows of
+// (width + 7) / 8 bytes, least significant bit leftmost, set bit black) to
+// `out` as a PBM image, expanding one row at a time into a single reused row
+// buffer.  Write errors end the run through the PBM writer.
+void write_packed_bitmap(std::FILE* out, int width, int height, const unsigned char* data);

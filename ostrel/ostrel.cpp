@@ -1,0 +1,251 @@
+#include "ostrel.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+#endif
+
+#ifndef OSTREL_PROGRAM_VERSION
+#define OSTREL_PROGRAM_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr const char default_program_name[] = "xbm2pbm";
+constexpr const char msg_out_of_memory[] = "out of memory";
+constexpr const char msg_write_error[] = "write error";
+constexpr const char msg_unrecognised_option[] = "unrecognised option";
+
+constexpr const char help_text[] =
+    "Convert an X bitmap (X11 or X10 form) to a PBM image on standard output.\n"
+    "With no bitmapfile, or when it is -, read standard input.\n"
+    "\n"
+    "  --plain     write the plain (ASCII, P1) form of PBM instead of raw (P4)\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "  --          end of options: a later argument is a file name\n";
+
+// A message is composed into a fixed buffer; file names in it are cut short
+// rather than allowed to overflow.
+constexpr std::size_t message_size = 1024;
+
+const char* program_name = default_program_name;
+bool plain_requested = false;
+pm_exit_hook exit_hook = nullptr;
+
+[[noreturn]] void end_run(int status, const char* message) {
+    if (exit_hook != nullptr) exit_hook(status, message);
+    std::exit(status);
+}
+
+// Reports "<program>: <what>" or "<program>: <what>: <detail>" and ends the run.
+[[noreturn]] void report(const char* what, const char* detail) {
+    char message[message_size];
+    if (detail != nullptr)
+        std::snprintf(message, sizeof message, "%s: %s", what, detail);
+    else
+        std::snprintf(message, sizeof message, "%s", what);
+    if (exit_hook == nullptr) std::fprintf(stderr, "%s: %s\n", program_name, message);
+    end_run(pm_failure_status, message);
+}
+
+[[noreturn]] void report_write_error(int error) {
+    report(msg_write_error, error != 0 ? std::strerror(error) : "unknown error");
+}
+
+// The program name is the last component of argv[0], without ".exe" on
+// Windows, so that messages read the same however the program was invoked.
+const char* base_name(const char* path) {
+    if (path == nullptr || *path == '\0') return default_program_name;
+    const char* base = path;
+    for (const char* p = path; *p != '\0'; ++p) {
+        if (*p == '/' || *p == '\\') base = p + 1;
+    }
+    return *base != '\0' ? base : default_program_name;
+}
+
+#ifdef _WIN32
+char program_name_storage[message_size];
+
+const char* without_exe(const char* name) {
+    std::size_t length = std::strlen(name);
+    if (length < 4 || length >= sizeof program_name_storage ||
+        _stricmp(name + length - 4, ".exe") != 0)
+        return name;
+    std::memcpy(program_name_storage, name, length - 4);
+    program_name_storage[length - 4] = '\0';
+    return program_name_storage;
+}
+
+void set_binary_mode() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    _set_fmode(_O_BINARY);
+}
+#else
+const char* without_exe(const char* name) {
+    return name;
+}
+
+void set_binary_mode() {}
+#endif
+
+void print_and_exit(const char* text) {
+    if (std::fputs(text, stdout) == EOF) report_write_error(errno);
+    pm_close(stdout);
+    end_run(0, "");
+}
+
+void write_bytes(std::FILE* out, const void* bytes, std::size_t count) {
+    if (count != 0 && std::fwrite(bytes, 1, count, out) != count) report_write_error(errno);
+}
+
+// Raw rows are packed eight pixels to a byte, leftmost pixel in the most
+// significant bit; the pad bits after the last pixel are 0.
+void write_raw_row(std::FILE* out, const unsigned char* row, int cols) {
+    unsigned char packed[4096];
+    std::size_t used = 0;
+    for (int col = 0; col < cols; col += 8) {
+        unsigned int byte = 0;
+        int end = cols - col < 8 ? cols - col : 8;
+        for (int i = 0; i < end; ++i) {
+            if (row[col + i] != 0) byte |= 0x80u >> i;
+        }
+        packed[used++] = static_cast<unsigned char>(byte);
+        if (used == sizeof packed) {
+            write_bytes(out, packed, used);
+            used = 0;
+        }
+    }
+    write_bytes(out, packed, used);
+}
+
+// Plain rows are '0' and '1' characters, at most 70 to a line.
+constexpr int plain_line_length = 70;
+
+void write_plain_row(std::FILE* out, const unsigned char* row, int cols) {
+    char line[plain_line_length + 1];
+    for (int col = 0; col < cols; col += plain_line_length) {
+        int end = cols - col < plain_line_length ? cols - col : plain_line_length;
+        for (int i = 0; i < end; ++i) line[i] = row[col + i] != 0 ? '1' : '0';
+        line[end] = '\n';
+        write_bytes(out, line, static_cast<std::size_t>(end) + 1);
+    }
+}
+
+} // namespace
+
+void pbm_init(int* argc, char* argv[]) {
+    set_binary_mode();
+    program_name = without_exe(base_name(*argc > 0 ? argv[0] : nullptr));
+
+    int kept = *argc > 0 ? 1 : 0;
+    bool options_ended = false;
+    for (int i = kept; i < *argc; ++i) {
+        const char* arg = argv[i];
+        if (options_ended || arg[0] != '-' || arg[1] == '\0') {
+            argv[kept++] = argv[i];
+        } else if (std::strcmp(arg, "--") == 0) {
+            options_ended = true;
+        } else if (std::strcmp(arg, "--plain") == 0) {
+            plain_requested = true;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            char usage[message_size];
+            std::snprintf(usage, sizeof usage, "usage: %s [bitmapfile]\n", program_name);
+            if (std::fputs(usage, stdout) == EOF) report_write_error(errno);
+            print_and_exit(help_text);
+        } else if (std::strcmp(arg, "--version") == 0) {
+            char version[message_size];
+            std::snprintf(version, sizeof version, "%s %s\n", program_name, OSTREL_PROGRAM_VERSION);
+            print_and_exit(version);
+        } else {
+            char quoted[message_size];
+            std::snprintf(quoted, sizeof quoted, "'%s'", arg);
+            report(msg_unrecognised_option, quoted);
+        }
+    }
+    *argc = kept;
+    argv[kept] = nullptr; // terminated as main() received it
+}
+
+void pm_usage(const char* synopsis) {
+    char message[message_size];
+    std::snprintf(message, sizeof message, "usage: %s %s", program_name, synopsis);
+    if (exit_hook == nullptr) std::fprintf(stderr, "%s\n", message);
+    end_run(pm_failure_status, message);
+}
+
+void pm_error(const char* message) {
+    report(message, nullptr);
+}
+
+std::FILE* pm_openr(const char* name) {
+    if (std::strcmp(name, "-") == 0) return stdin;
+    std::FILE* stream = std::fopen(name, "rb");
+    if (stream == nullptr) report(name, std::strerror(errno));
+    struct stat status {};
+    if (fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(stream);
+        report(name, std::strerror(EISDIR));
+    }
+    return stream;
+}
+
+void pm_close(std::FILE* stream) {
+    if (stream != stdout) {
+        std::fclose(stream);
+        return;
+    }
+    // A write error may have been recorded by an earlier write whose errno
+    // is gone; flushing again gives the reason in most cases.
+    errno = 0;
+    bool failed = std::fflush(stream) != 0 || std::ferror(stream) != 0;
+    int error = errno;
+    if (std::fclose(stream) != 0 && !failed) {
+        failed = true;
+        error = errno;
+    }
+    if (failed) report_write_error(error);
+}
+
+void* pm_allocrow(int count, int size) {
+    if (count < 0 || size <= 0) pm_error(msg_out_of_memory);
+    std::size_t bytes = static_cast<std::size_t>(count);
+    if (bytes > SIZE_MAX / static_cast<std::size_t>(size)) pm_error(msg_out_of_memory);
+    bytes *= static_cast<std::size_t>(size);
+    // malloc(0) may return a null pointer; an empty row is not a failure.
+    void* row = std::malloc(bytes != 0 ? bytes : 1);
+    if (row == nullptr) pm_error(msg_out_of_memory);
+    return row;
+}
+
+void pm_freerow(void* row) {
+    std::free(row);
+}
+
+void pbm_writepbminit(std::FILE* out, int cols, int rows, bool forceplain) {
+    bool plain = forceplain || plain_requested;
+    if (std::fprintf(out, "%s\n%d %d\n", plain ? "P1" : "P4", cols, rows) < 0)
+        report_write_error(errno);
+}
+
+void pbm_writepbmrow(std::FILE* out, const unsigned char* row, int cols, bool forceplain) {
+    if (forceplain || plain_requested)
+        write_plain_row(out, row, cols);
+    else
+        write_raw_row(out, row, cols);
+}
+
+void pm_set_exit_hook(pm_exit_hook hook) {
+    exit_hook = hook;
+    plain_requested = false;
+}

@@ -1,0 +1,65 @@
+// ostrel: the small imaging-support layer that xbm2pbm stands on.
+//
+// It gives a program the common start of a run (argument set-up), usage and
+// error reports that end the run, opening and closing of streams, row
+// allocation, and a writer for PBM images.
+//
+// Every report ends the run: the message goes to standard error as
+// "<program>: <message>" and the process exits with status 1.  Nothing is
+// returned to the caller.  Tests and fuzzers, which must survive a failed
+// run, can install an exit hook (pm_set_exit_hook) that is called instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Exit status of a run that ended in a report.
+constexpr int pm_failure_status = 1;
+
+// Takes the program name from argv[0] and removes from the argument vector
+// the options this layer handles itself, lowering *argc to match:
+//   --help     help text on standard output, status 0
+//   --version  "<program> <version>" on standard output, status 0
+//   --plain    the PBM writer uses the plain (P1) form
+//   --         ends the options; every later argument is kept as it is
+// Any other argument that starts with '-', except "-" alone, is reported as
+// an unrecognised option.  Puts the standard streams into binary mode where
+// the platform has a text mode.
+void pbm_init(int* argc, char* argv[]);
+
+// "usage: <program> <synopsis>" on standard error; ends the run.
+[[noreturn]] void pm_usage(const char* synopsis);
+
+// "<program>: <message>" on standard error; ends the run.
+[[noreturn]] void pm_error(const char* message);
+
+// Opens a file for reading; "-" is standard input.  A file that cannot be
+// opened, or that is not something a program can read as a file (a
+// directory), is reported as "<name>: <reason>" and ends the run.
+std::FILE* pm_openr(const char* name);
+
+// Closes a stream.  Standard output is flushed and checked first: any write
+// error is reported as "write error: <reason>" and ends the run.
+void pm_close(std::FILE* stream);
+
+// A row of `count` elements of `size` bytes each.  The size is checked for
+// overflow; a count of 0 is valid and gives a usable (empty) row.  Failure is
+// reported as "out of memory".  Release with pm_freerow.
+void* pm_allocrow(int count, int size);
+void pm_freerow(void* row);
+
+// The PBM writer.  The raw form (P4) is used unless `forceplain` is true or
+// --plain was given, in which case the plain form (P1) is used.  Row
+// elements are 0 (white) or 1 (black).  A write error is reported as
+// "write error: <reason>" and ends the run.
+void pbm_writepbminit(std::FILE* out, int cols, int rows, bool forceplain);
+void pbm_writepbmrow(std::FILE* out, const unsigned char* row, int cols, bool forceplain);
+
+// For tests and fuzzers only.  When a hook is set, a report is not printed:
+// the hook receives the exit status and the message text (without the
+// program prefix; empty for --help and --version) and must not return,
+// typically by throwing.  If it does return, the run ends as usual.
+// Passing nullptr restores the normal behaviour.  The hook also clears the
+// --plain setting so that every run in one process starts alike.
+using pm_exit_hook = void (*)(int status, const char* message);
+void pm_set_exit_hook(pm_exit_hook hook);

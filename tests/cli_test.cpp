@@ -1,0 +1,284 @@
+// The built program, run as a user would run it: arguments, standard input,
+// standard output, messages and exit status.
+//
+// The program under test is XBM2PBM_PATH, or the file named by the
+// environment variable XBM2PBM; XBM2PBM_RUNNER, when set, names a program
+// that runs it (an emulator, for a build for another platform).
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+enum class input_kind { text, closed };
+enum class output_kind { file, full, closed, broken_pipe };
+
+struct invocation {
+    std::vector<std::string> args;
+    std::string input;
+    input_kind in = input_kind::text;
+    output_kind out = output_kind::file;
+    long memory_limit = 0; // address-space limit in bytes, 0 for none
+};
+
+struct result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string temp_dir() {
+    static std::string dir = [] {
+        char pattern[] = "/tmp/xbm2pbm-cli-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        return std::string(made != nullptr ? made : "/tmp");
+    }();
+    return dir;
+}
+
+std::string write_file(const std::string& name, const std::string& content) {
+    std::string path = temp_dir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string program() {
+    const char* path = std::getenv("XBM2PBM");
+    return path != nullptr ? path : XBM2PBM_PATH;
+}
+
+void place(int fd, int target) {
+    if (fd != target) {
+        dup2(fd, target);
+        close(fd);
+    }
+}
+
+// Runs the program in a child with the given streams; returns its exit
+// status (or 128 + signal), standard output and standard error.
+result run(const invocation& call) {
+    std::string in_path = write_file("stdin", call.input);
+    std::string out_path = temp_dir() + "/stdout";
+    std::string err_path = temp_dir() + "/stderr";
+
+    std::vector<std::string> words;
+    if (const char* runner = std::getenv("XBM2PBM_RUNNER"); runner != nullptr && *runner != '\0')
+        words.push_back(runner);
+    words.push_back(program());
+    words.insert(words.end(), call.args.begin(), call.args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int pipe_ends[2] = {-1, -1};
+    if (call.out == output_kind::broken_pipe && pipe(pipe_ends) != 0) return {};
+
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(temp_dir().c_str()) != 0) _exit(126);
+        // Every stream is opened before any is closed, so that no open()
+        // lands on a descriptor that is meant to stay closed.
+        place(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        switch (call.out) {
+        case output_kind::file:
+            place(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            break;
+        case output_kind::full:
+            place(open("/dev/full", O_WRONLY), 1);
+            break;
+        case output_kind::closed:
+            break;
+        case output_kind::broken_pipe:
+            close(pipe_ends[0]);
+            place(pipe_ends[1], 1);
+            signal(SIGPIPE, SIG_IGN); // ignored dispositions survive exec
+            break;
+        }
+        if (call.in == input_kind::text) place(open(in_path.c_str(), O_RDONLY), 0);
+        if (call.out == output_kind::closed) close(1);
+        if (call.in == input_kind::closed) close(0);
+        if (call.memory_limit > 0) {
+            rlimit limit{static_cast<rlim_t>(call.memory_limit),
+                         static_cast<rlim_t>(call.memory_limit)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (call.out == output_kind::broken_pipe) {
+        close(pipe_ends[0]); // the reader goes away before anything is written
+        close(pipe_ends[1]);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    result outcome;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (call.out == output_kind::file) outcome.out = slurp(out_path);
+    outcome.err = slurp(err_path);
+    return outcome;
+}
+
+std::string x11(int width, int height, const std::string& values) {
+    return "#define img_width " + std::to_string(width) + "\n#define img_height " +
+           std::to_string(height) + "\nstatic char img_bits[] = {\n" + values;
+}
+
+// A 9 x 2 image: pixel (0,0) and (8,0) black, row 1 black from pixel 7 on.
+const std::string nine_wide = x11(9, 2, "0x01, 0x01, 0x80, 0xff };\n");
+const std::string nine_wide_raw = std::string("P4\n9 2\n\x80\x80\x01\x80", 11);
+const std::string nine_wide_plain = "P1\n9 2\n100000001\n000000011\n";
+
+const std::string usage = "usage: xbm2pbm [bitmapfile]\n";
+
+struct cli_case {
+    const char* name;
+    invocation call;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const cli_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class cli : public testing::TestWithParam<cli_case> {};
+
+TEST_P(cli, status_output_and_message) {
+    const cli_case& c = GetParam();
+    result r = run(c.call);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+}
+
+// Writes a fixture beside the program's working directory; returns its name.
+std::string file(const std::string& name, const std::string& content) {
+    write_file(name, content);
+    return name;
+}
+
+const std::string msg_no_declaration =
+    "xbm2pbm: Unable to find a line in the file containing the start of C array declaration "
+    "(\"static char\" or whatever)\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    command_line, cli,
+    testing::Values(
+        cli_case{"standard_input", {{}, nine_wide}, 0, nine_wide_raw, ""},
+        cli_case{"named_file", {{file("nine.xbm", nine_wide)}, ""}, 0, nine_wide_raw, ""},
+        cli_case{"dash_is_standard_input", {{"-"}, nine_wide}, 0, nine_wide_raw, ""},
+        cli_case{"plain_option", {{"--plain"}, nine_wide}, 0, nine_wide_plain, ""},
+        cli_case{"plain_option_after_file", {{file("nine2.xbm", nine_wide), "--plain"}, ""}, 0,
+                 nine_wide_plain, ""},
+        cli_case{"double_dash_ends_options",
+                 {{"--", file("-dash.xbm", nine_wide)}, ""}, 0,
+                 nine_wide_raw, ""},
+        cli_case{"two_arguments", {{"a.xbm", "b.xbm"}, nine_wide}, 1, "", usage},
+        cli_case{"unknown_option", {{"-x"}, nine_wide}, 1, "",
+                 "xbm2pbm: unrecognised option: '-x'\n"},
+        cli_case{"unknown_long_option", {{"--plainer"}, nine_wide}, 1, "",
+                 "xbm2pbm: unrecognised option: '--plainer'\n"},
+        cli_case{"version", {{"--version"}, ""}, 0, "xbm2pbm 1.0.0\n", ""},
+        cli_case{"missing_file", {{"no-such.xbm"}, ""}, 1, "",
+                 "xbm2pbm: no-such.xbm: No such file or directory\n"},
+        cli_case{"directory", {{"/"}, ""}, 1, "", "xbm2pbm: /: Is a directory\n"}),
+    case_name<cli_case>);
+// clang-format on
+
+// Every message leaves standard output empty.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    messages, cli,
+    testing::Values(
+        cli_case{"line_too_long", {{}, std::string(498, ' ') + "\n" + nine_wide}, 1, "",
+                 "xbm2pbm: line too long\n"},
+        cli_case{"no_declaration", {{}, "#define img_width 8\n"}, 1, "", msg_no_declaration},
+        cli_case{"empty_input", {{}, ""}, 1, "", msg_no_declaration},
+        cli_case{"invalid_width", {{}, "static char a[] = {\n0};"}, 1, "",
+                 "xbm2pbm: invalid width\n"},
+        cli_case{"invalid_height", {{}, "#define a_width 8\nstatic char a[] = {\n0};"}, 1, "",
+                 "xbm2pbm: invalid height\n"},
+        cli_case{"eof", {{}, x11(8, 2, "0x01 }")}, 1, "", "xbm2pbm: EOF / read error\n"},
+        cli_case{"syntax", {{}, x11(8, 1, "0x100 }")}, 1, "", "xbm2pbm: syntax error\n"},
+        cli_case{"dimensions", {{}, x11(-8, 1, "")}, 1, "",
+                 "xbm2pbm: image dimensions out of range\n"},
+        cli_case{"stdin_closed", {{}, "", input_kind::closed}, 1, "", msg_no_declaration}),
+    case_name<cli_case>);
+// clang-format on
+
+// Output that cannot be written is an error, never a status 0.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    write_errors, cli,
+    testing::Values(
+        cli_case{"output_full", {{}, nine_wide, input_kind::text, output_kind::full}, 1, "",
+                 "xbm2pbm: write error: No space left on device\n"},
+        cli_case{"output_closed", {{}, nine_wide, input_kind::text, output_kind::closed}, 1, "",
+                 "xbm2pbm: write error: Bad file descriptor\n"},
+        cli_case{"pipe_closed", {{}, nine_wide, input_kind::text, output_kind::broken_pipe}, 1,
+                 "", "xbm2pbm: write error: Broken pipe\n"},
+        cli_case{"help_to_full_output",
+                 {{"--help"}, "", input_kind::text, output_kind::full}, 1, "",
+                 "xbm2pbm: write error: No space left on device\n"}),
+    case_name<cli_case>);
+// clang-format on
+
+TEST(cli_help, shows_synopsis_and_options_on_standard_output) {
+    result r = run({{"--help"}, ""});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind(usage, 0), 0u) << r.out;
+    for (const char* option : {"--plain", "--help", "--version", "--"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+// An array too large for the memory the program may have is reported as
+// "out of memory" before anything is written.
+TEST(cli_memory, allocation_failure_is_out_of_memory) {
+#ifdef XBM2PBM_SANITIZED
+    GTEST_SKIP() << "the sanitizers need more address space than the limit allows";
+#endif
+    if (std::getenv("XBM2PBM_RUNNER") != nullptr) GTEST_SKIP() << "limit applies to the runner";
+    invocation call{{}, x11(2147483640, 8, "0x01,")};
+    call.memory_limit = 256L << 20;
+    result r = run(call);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "xbm2pbm: out of memory\n");
+}
+
+// The bundled examples convert, and both forms give the same image.
+TEST(cli_examples, both_forms_give_the_same_image) {
+    result x11_result = run({{std::string(EXAMPLES_DIR) + "/smiley.xbm"}, ""});
+    result x10_result = run({{std::string(EXAMPLES_DIR) + "/smiley-x10.xbm"}, ""});
+    EXPECT_EQ(x11_result.status, 0);
+    EXPECT_EQ(x10_result.status, 0);
+    EXPECT_EQ(x11_result.out, slurp(std::string(EXAMPLES_DIR) + "/smiley.pbm"));
+    EXPECT_EQ(x10_result.out, x11_result.out);
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// The X bitmap reader, run in-process on text fixtures.
+#include "support.h"
+#include "xbm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+struct outcome {
+    std::string message; // empty when the image was read
+    int width = 0;
+    int height = 0;
+    bytes data;        // the (width + 7) / 8 * height bytes a caller may read
+    long consumed = 0; // how far the stream was read
+};
+
+outcome read_xbm(const std::string& text) {
+    std::FILE* stream = std::tmpfile();
+    EXPECT_NE(stream, nullptr);
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::rewind(stream);
+
+    outcome result;
+    pm_set_exit_hook(throw_run_ended);
+    try {
+        unsigned char* data = nullptr;
+        xbm_read(stream, &result.width, &result.height, &data);
+        std::size_t size = (static_cast<std::size_t>(result.width) + 7) / 8 *
+                           static_cast<std::size_t>(result.height);
+        EXPECT_NE(data, nullptr);
+        result.data.assign(data, data + size);
+        result.consumed = std::ftell(stream);
+        std::free(data);
+    } catch (const run_ended& end) {
+        EXPECT_EQ(end.status, 1);
+        result.message = end.message;
+    }
+    pm_set_exit_hook(nullptr);
+    std::fclose(stream);
+    return result;
+}
+
+std::string header(const std::string& width, const std::string& height) {
+    return "#define img_width " + width + "\n#define img_height " + height + "\n";
+}
+
+std::string x11(int width, int height, const std::string& values) {
+    return header(std::to_string(width), std::to_string(height)) + "static char img_bits[] = {\n" +
+           values;
+}
+
+std::string x10(int width, int height, const std::string& values) {
+    return header(std::to_string(width), std::to_string(height)) + "static short img_bits[] = {\n" +
+           values;
+}
+
+struct reader_case {
+    const char* name;
+    std::string text;
+    std::string message; // empty: the image is read
+    int width;
+    int height;
+    bytes data;
+};
+
+void PrintTo(const reader_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class reader : public testing::TestWithParam<reader_case> {};
+
+TEST_P(reader, reads_or_refuses) {
+    const reader_case& c = GetParam();
+    outcome result = read_xbm(c.text);
+    EXPECT_EQ(result.message, c.message);
+    if (c.message.empty()) {
+        EXPECT_EQ(result.width, c.width);
+        EXPECT_EQ(result.height, c.height);
+        EXPECT_EQ(result.data, c.data);
+    }
+}
+
+const std::string decl = "static char img_bits[] = {\n";
+const std::string long_comment_497 = "/*" + std::string(493, '-') + "*/\n";
+const std::string long_comment_498 = "/*" + std::string(494, '-') + "*/\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    header_scan, reader,
+    testing::Values(
+        reader_case{"name_ending_in_width", x11(16, 1, "0x01, 0x02 };"), "", 16, 1, {1, 2}},
+        reader_case{"bare_width_and_height",
+                    "#define width 8\n#define height 1\n" + decl + "0x7f };", "", 8, 1, {0x7f}},
+        reader_case{"other_names_ignored",
+                    "#define img_widths 3\n#define img_width 8\n#define img_x_hot 4\n"
+                    "#define img_height 1\n#define img_heights 9\n" + decl + "0x11 };",
+                    "", 8, 1, {0x11}},
+        reader_case{"last_definition_wins",
+                    "#define a_width 16\n#define a_height 1\n#define a_width 8\n" + decl + "0xaa,};",
+                    "", 8, 1, {0xaa}},
+        reader_case{"hex_number_scans_as_zero", header("0x10", "1") + decl, "", 0, 1, {}},
+        reader_case{"decimal_with_leading_zero", header("010", "1") + decl + "1,2};", "", 10, 1,
+                    {1, 2}},
+        reader_case{"width_minus_one", header("-1", "1") + decl + "0};", xbm_msg_invalid_width},
+        reader_case{"width_missing", "#define img_height 1\n" + decl + "0};", xbm_msg_invalid_width},
+        reader_case{"both_missing", decl + "0};", xbm_msg_invalid_width},
+        reader_case{"height_missing", "#define img_width 1\n" + decl + "0};",
+                    xbm_msg_invalid_height},
+        reader_case{"indented_definition_ignored",
+                    " #define img_width 8\n#define img_height 1\n" + decl + "0};",
+                    xbm_msg_invalid_width},
+        reader_case{"indented_declaration_ignored", header("8", "1") + " " + decl + "0};",
+                    xbm_msg_no_declaration},
+        reader_case{"empty_input", "", xbm_msg_no_declaration},
+        reader_case{"one_byte", "#", xbm_msg_no_declaration},
+        reader_case{"const_char_not_recognised",
+                    header("8", "1") + "static const char img_bits[] = {\n0};",
+                    xbm_msg_no_declaration},
+        reader_case{"unsigned_char_joined",
+                    header("8", "1") + "static unsigned char img_bits[]={\n0x3c};", "", 8, 1,
+                    {0x3c}},
+        reader_case{"declaration_with_nothing_after_name",
+                    header("8", "1") + "static char img_bits\n{ 0x3c };", "", 8, 1, {0x3c}},
+        reader_case{"values_on_declaration_line_not_read",
+                    header("8", "2") + "static char img_bits[] = { 0x01, 0x02,\n0x03, 0x04 };", "",
+                    8, 2, {3, 4}},
+        reader_case{"line_of_497_accepted", long_comment_497 + x11(8, 1, "0x5a};"), "", 8, 1,
+                    {0x5a}},
+        reader_case{"line_of_498_too_long", long_comment_498 + x11(8, 1, "0x5a};"),
+                    xbm_msg_line_too_long},
+        reader_case{"last_line_of_498_without_newline", header("8", "1") + std::string(498, ' '),
+                    xbm_msg_no_declaration},
+        reader_case{"crlf_line_ends",
+                    "#define img_width 8\r\n#define img_height 2\r\n"
+                    "static char img_bits[] = {\r\n   0x01,\r\n 0x80\r\n};\r\n",
+                    "", 8, 2, {0x01, 0x80}},
+        reader_case{"carriage_return_counts_toward_limit",
+                    "/*" + std::string(493, '-') + "*/\r\n" + x11(8, 1, "0x5a};"),
+                    xbm_msg_line_too_long},
+        reader_case{"nul_in_header_line",
+                    std::string("#define img_width 8\0junk\n", 25) + "#define img_height 1\n" +
+                        decl + "0x42};",
+                    "", 8, 1, {0x42}},
+        reader_case{"real_world_file",
+                    "/* Drawn by hand, a plus sign. */\n"
+                    "#define plus_width 5\n#define plus_height 3\n"
+                    "#define plus_x_hot 2\n#define plus_y_hot 1\n"
+                    "static unsigned char plus_bits[] = {\n   0x04, 0x1f, 0x04};\n",
+                    "", 5, 3, {0x04, 0x1f, 0x04}}),
+    case_name<reader_case>);
+// clang-format on
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    x11_values, reader,
+    testing::Values(
+        reader_case{"prefix_forms", x11(40, 1, "0x41, 0X41, 41, 0x041, 00x41 };"), "", 40, 1,
+                    {0x41, 0x41, 0x41, 0x41, 0x41}},
+        reader_case{"too_large", x11(8, 1, "0x141 };"), xbm_msg_syntax},
+        reader_case{"x_after_nonzero_digit", x11(8, 1, "1x2 };"), xbm_msg_syntax},
+        reader_case{"comment_letters_are_values", x11(24, 1, "/* a */ 0x01, 0x02 };"), "", 24, 1,
+                    {0x0a, 0x01, 0x02}},
+        reader_case{"x_alone_is_skipped", x11(8, 1, "x 0x7 };"), "", 8, 1, {0x07}},
+        reader_case{"last_value_at_end_of_input", x11(16, 1, "0x01, 0x02"), xbm_msg_eof},
+        reader_case{"last_value_then_brace", x11(16, 1, "0x01, 0x02}"), "", 16, 1, {1, 2}},
+        reader_case{"too_few_values", x11(8, 3, "0x01, 0x02 };\n"), xbm_msg_eof},
+        reader_case{"surplus_values_ignored", x11(8, 1, "0x01, 0x02 };\n"), "", 8, 1, {1}},
+        reader_case{"high_bytes_and_nul_are_separators",
+                    x11(16, 1, std::string("\xff\x80 0x01,\0 0x02 }", 16)), "", 16, 1, {1, 2}},
+        reader_case{"rows_of_nine_pixels", x11(9, 2, "0x01, 0x01, 0x80, 0xff };"), "", 9, 2,
+                    {0x01, 0x01, 0x80, 0xff}},
+        reader_case{"zero_height_reads_nothing", x11(8, 0, ""), "", 8, 0, {}},
+        reader_case{"zero_width_reads_nothing", x11(0, 5, ""), "", 0, 5, {}}),
+    case_name<reader_case>);
+// clang-format on
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    x10_values, reader,
+    testing::Values(
+        reader_case{"high_byte_first", x10(16, 1, "0x1234 };"), "", 16, 1, {0x34, 0x12}},
+        reader_case{"two_digits_only", x10(16, 1, "0x12, 0x3456 };"), xbm_msg_syntax},
+        reader_case{"uppercase_x_skipped", x10(16, 1, "0X9999, 0xabCD };"), "", 16, 1,
+                    {0xcd, 0xab}},
+        reader_case{"width_8_drops_high_byte", x10(8, 2, "0x1234, 0x5678 };"), "", 8, 2,
+                    {0x34, 0x78}},
+        reader_case{"width_20_drops_second_high_byte", x10(20, 1, "0x1234, 0xff0f };"), "", 20, 1,
+                    {0x34, 0x12, 0x0f}},
+        reader_case{"width_28_keeps_all", x10(28, 1, "0x1234, 0x5678 };"), "", 28, 1,
+                    {0x34, 0x12, 0x78, 0x56}},
+        reader_case{"end_inside_value", x10(16, 1, "0x12"), xbm_msg_eof},
+        reader_case{"end_before_value", x10(16, 2, "0x1234, "), xbm_msg_eof},
+        reader_case{"no_character_needed_after_last", x10(16, 1, "0x1234"), "", 16, 1,
+                    {0x34, 0x12}},
+        reader_case{"zero_width", x10(0, 3, ""), "", 0, 3, {}}),
+    case_name<reader_case>);
+// clang-format on
+
+// Dimensions the reader refuses because the array could not be held or
+// addressed; with them it stops before reading any value.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    dimensions, reader,
+    testing::Values(
+        reader_case{"negative_width", header("-2", "1") + decl, xbm_msg_dimensions},
+        reader_case{"negative_height", header("8", "-5") + decl, xbm_msg_dimensions},
+        reader_case{"width_plus_7_overflows", header("2147483641", "1") + decl,
+                    xbm_msg_dimensions},
+        reader_case{"product_too_large", header("262144", "65536") + decl, xbm_msg_dimensions},
+        reader_case{"number_too_large_for_int", header("99999999999999999999", "1") + decl,
+                    xbm_msg_dimensions},
+        reader_case{"number_too_small_for_int", header("-99999999999", "1") + decl,
+                    xbm_msg_dimensions},
+        reader_case{"large_width_overridden_later",
+                    header("99999999999", "1") + "#define img_width 8\n" + decl + "0x01};", "", 8,
+                    1, {1}},
+        reader_case{"large_hot_spot_ignored",
+                    "#define img_x_hot 99999999999\n" + header("8", "1") + decl + "0x01};", "", 8,
+                    1, {1}},
+        reader_case{"huge_data_length_ends_at_eof", header("2147483640", "8") + decl + "0x01,",
+                    xbm_msg_eof},
+        reader_case{"x10_pad_pushes_over_limit",
+                    "#define img_width 8\n#define img_height 2147483647\nstatic short img_bits[] "
+                    "= {\n",
+                    xbm_msg_dimensions}),
+    case_name<reader_case>);
+// clang-format on
+
+// The stream is read up to the last value and no further: in the X11 form
+// including the one character that ended it, in the X10 form up to its
+// fourth digit.
+TEST(reader_stream, stops_after_last_value) {
+    std::string x11_text = x11(16, 1, "0x01, 0x02}; trailing");
+    EXPECT_EQ(read_xbm(x11_text).consumed, static_cast<long>(x11_text.find('}') + 1));
+
+    std::string x10_text = x10(16, 1, "0x1234, trailing");
+    EXPECT_EQ(read_xbm(x10_text).consumed, static_cast<long>(x10_text.find(',')));
+
+    std::string empty_text = x11(0, 1, "0x01};");
+    EXPECT_EQ(read_xbm(empty_text).consumed, static_cast<long>(empty_text.find("0x01")));
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// Row expansion and the PBM writer, run in-process into a temporary file.
+#include "driver.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+std::string read_back(std::FILE* stream) {
+    std::string text;
+    std::rewind(stream);
+    for (int c; (c = std::getc(stream)) != EOF;) text.push_back(static_cast<char>(c));
+    return text;
+}
+
+// Writes a packed bitmap through the driver and returns the PBM bytes.
+std::string convert(int width, int height, const bytes& packed) {
+    std::FILE* out = std::tmpfile();
+    write_packed_bitmap(out, width, height, packed.data());
+    std::string text = read_back(out);
+    std::fclose(out);
+    return text;
+}
+
+std::string plain_row(int cols, const unsigned char* row) {
+    std::FILE* out = std::tmpfile();
+    pbm_writepbmrow(out, row, cols, true);
+    std::string text = read_back(out);
+    std::fclose(out);
+    return text;
+}
+
+TEST(driver, least_significant_bit_is_leftmost) {
+    // 0x01: black then seven white; 0x80: seven white then black.
+    EXPECT_EQ(convert(8, 2, {0x01, 0x80}), std::string("P4\n8 2\n\x80\x01", 9));
+}
+
+TEST(driver, nine_pixel_rows_take_two_bytes_and_hide_spare_bits) {
+    // The second byte's bit 0 is the ninth pixel; its bits 1 to 7 do not
+    // show, and the raw row's pad bits are 0.
+    EXPECT_EQ(convert(9, 2, {0x00, 0xff, 0xff, 0xfe}),
+              std::string("P4\n9 2\n\x00\x80\xff\x00", 11));
+}
+
+TEST(driver, empty_images_write_the_header_only) {
+    EXPECT_EQ(convert(8, 0, {}), "P4\n8 0\n");
+    EXPECT_EQ(convert(0, INT_MAX, {}), std::string("P4\n0 ") + std::to_string(INT_MAX) + "\n");
+}
+
+TEST(writer, plain_rows_keep_lines_to_70_characters) {
+    std::vector<unsigned char> row(150);
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = i % 3 == 0 ? 1 : 0;
+    std::string text = plain_row(150, row.data());
+    std::string expected;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        expected += row[i] != 0 ? '1' : '0';
+        if (i % 70 == 69 || i + 1 == row.size()) expected += '\n';
+    }
+    EXPECT_EQ(text, expected);
+}
+
+TEST(writer, raw_rows_longer_than_the_packing_buffer) {
+    int cols = 4096 * 8 + 3;
+    std::vector<unsigned char> row(static_cast<std::size_t>(cols), 1);
+    std::FILE* out = std::tmpfile();
+    pbm_writepbmrow(out, row.data(), cols, false);
+    std::string text = read_back(out);
+    std::fclose(out);
+    ASSERT_EQ(text.size(), 4097u);
+    EXPECT_EQ(text.find_first_not_of('\xff'), 4096u);
+    EXPECT_EQ(static_cast<unsigned char>(text.back()), 0xe0);
+}
+
+TEST(allocrow, empty_row_is_usable_and_overflow_is_out_of_memory) {
+    void* row = pm_allocrow(0, 1);
+    EXPECT_NE(row, nullptr);
+    pm_freerow(row);
+
+    pm_set_exit_hook(throw_run_ended);
+    try {
+        pm_allocrow(INT_MAX, INT_MAX);
+        ADD_FAILURE() << "an overflowing size was allocated";
+    } catch (const run_ended& end) {
+        EXPECT_EQ(end.status, 1);
+        EXPECT_EQ(end.message, "out of memory");
+    }
+    pm_set_exit_hook(nullptr);
+}
+
+} // namespace
