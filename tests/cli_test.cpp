@@ -19,13 +19,14 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 enum class input_kind { text, closed };
-enum class output_kind { file, full, closed, broken_pipe };
+enum class output_kind { file, null, full, closed, broken_pipe };
 
 struct invocation {
     std::vector<std::string> args;
@@ -39,6 +40,7 @@ struct result {
     int status = -1;
     std::string out;
     std::string err;
+    long max_rss_kib = 0; // peak resident memory of the child
 };
 
 std::string temp_dir() {
@@ -104,6 +106,9 @@ result run(const invocation& call) {
         case output_kind::file:
             place(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
             break;
+        case output_kind::null:
+            place(open("/dev/null", O_WRONLY), 1);
+            break;
         case output_kind::full:
             place(open("/dev/full", O_WRONLY), 1);
             break;
@@ -131,12 +136,14 @@ result run(const invocation& call) {
         close(pipe_ends[1]);
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
 
     result outcome;
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (call.out == output_kind::file) outcome.out = slurp(out_path);
     outcome.err = slurp(err_path);
+    outcome.max_rss_kib = usage.ru_maxrss;
     return outcome;
 }
 
@@ -269,6 +276,46 @@ TEST(cli_memory, allocation_failure_is_out_of_memory) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "xbm2pbm: out of memory\n");
+}
+
+// Memory follows what is really read, not what the header claims: the
+// array buffer is allocated but only the bytes read are touched.  (Figures
+// for the program alone; the sanitizers add their own.)  A child's peak
+// counts what it shared with this process when it was forked, so big
+// fixtures are written to files and dropped before the program runs.
+constexpr long base_rss_kib = 6 * 1024;
+
+TEST(cli_memory, claimed_size_costs_nothing_until_read) {
+#ifdef XBM2PBM_SANITIZED
+    GTEST_SKIP() << "the sanitizers add their own memory";
+#endif
+    if (std::getenv("XBM2PBM_RUNNER") != nullptr) GTEST_SKIP() << "measures the runner";
+    result r = run({{}, x11(2147483640, 8, "0x01, 0x02,")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "xbm2pbm: EOF / read error\n");
+    EXPECT_LT(r.max_rss_kib, base_rss_kib);
+}
+
+TEST(cli_memory, peak_is_the_packed_image_and_one_row) {
+#ifdef XBM2PBM_SANITIZED
+    GTEST_SKIP() << "the sanitizers add their own memory";
+#endif
+    if (std::getenv("XBM2PBM_RUNNER") != nullptr) GTEST_SKIP() << "measures the runner";
+    const long side = 8000;
+    const long packed = side * side / 8;
+    {
+        std::string values;
+        values.reserve(static_cast<std::size_t>(packed) * 6);
+        for (long i = 0; i < packed; ++i) values += "0x5a, ";
+        file("large.xbm", x11(side, side, values + "};"));
+    }
+    invocation call{{"large.xbm"}, ""};
+    call.out = output_kind::null;
+    result r = run(call);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_LT(r.max_rss_kib, packed / 1024 + side / 1024 + base_rss_kib);
+    std::remove((temp_dir() + "/large.xbm").c_str());
 }
 
 // The bundled examples convert, and both forms give the same image.
