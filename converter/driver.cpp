@@ -3,24 +3,42 @@
 #include "ostrel.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
-// Expands one packed row into `width` elements of 0 or 1: the least
-// significant bit of each byte is its leftmost pixel.
-void expand_row(const unsigned char* packed, int width, unsigned char* row) {
-    unsigned int mask = 1;
-    int used = 0;
-    for (int col = 0; col < width; ++col) {
-        if (used == 8) {
-            ++packed;
-            mask = 1;
-            used = 0;
-        }
-        row[col] = (*packed & mask) != 0 ? 1 : 0;
-        ++used;
-        mask <<= 1;
+// The eight row elements of a packed byte, leftmost pixel (the least
+// significant bit) first.
+struct expansion_table_t {
+    unsigned char pixels[256][8];
+};
+
+constexpr expansion_table_t make_expansion_table() {
+    expansion_table_t table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        for (int bit = 0; bit < 8; ++bit)
+            table.pixels[byte][bit] = static_cast<unsigned char>((byte >> bit) & 1);
     }
+    return table;
+}
+
+constexpr expansion_table_t expansion = make_expansion_table();
+
+// Expands one packed row into `width` elements of 0 or 1, a whole byte at a
+// time: the least significant bit of each byte is its leftmost pixel, and
+// the bits of the last byte beyond the width are ignored.
+void expand_row(const unsigned char* packed, int width, unsigned char* row) {
+    std::size_t whole = static_cast<std::size_t>(width) / 8;
+    std::size_t i = 0;
+    for (; i + 4 <= whole; i += 4) {
+        std::memcpy(row + 8 * i, expansion.pixels[packed[i]], 8);
+        std::memcpy(row + 8 * i + 8, expansion.pixels[packed[i + 1]], 8);
+        std::memcpy(row + 8 * i + 16, expansion.pixels[packed[i + 2]], 8);
+        std::memcpy(row + 8 * i + 24, expansion.pixels[packed[i + 3]], 8);
+    }
+    for (; i < whole; ++i) std::memcpy(row + 8 * i, expansion.pixels[packed[i]], 8);
+    std::size_t rest = static_cast<std::size_t>(width) % 8;
+    if (rest != 0) std::memcpy(row + 8 * whole, expansion.pixels[packed[whole]], rest);
 }
 
 } // namespace

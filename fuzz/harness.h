@@ -10,10 +10,11 @@
 
 struct fuzz_run_ended {
     int status;
+    const char* message; // one of the fixed messages, or a composed one
 };
 
-[[noreturn]] inline void fuzz_end_run(int status, const char* /*message*/) {
-    throw fuzz_run_ended{status};
+[[noreturn]] inline void fuzz_end_run(int status, const char* message) {
+    throw fuzz_run_ended{status, message};
 }
 
 // The input bytes as a read-only stream; the bytes must outlive it.  Also

@@ -7,6 +7,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -36,6 +40,15 @@ constexpr const char help_text[] =
 // A message is composed into a fixed buffer; file names in it are cut short
 // rather than allowed to overflow.
 constexpr std::size_t message_size = 1024;
+
+// Streams are read and written in blocks of this size: a few large reads
+// and writes cost far less than the many small ones of the C library's
+// default.  One input file at a time has a block of its own.
+constexpr std::size_t stream_block_size = 1 << 16;
+char stdin_block[stream_block_size];
+char stdout_block[stream_block_size];
+char file_block[stream_block_size];
+std::FILE* file_block_owner = nullptr;
 
 const char* program_name = default_program_name;
 bool plain_requested = false;
@@ -110,23 +123,63 @@ void write_bytes(std::FILE* out, const void* bytes, std::size_t count) {
 }
 
 // Raw rows are packed eight pixels to a byte, leftmost pixel in the most
-// significant bit; the pad bits after the last pixel are 0.
+// significant bit; the pad bits after the last pixel are 0.  An element's
+// least significant bit decides its colour.
+unsigned char pack_eight(const unsigned char* elements) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, elements, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    // With one bit in each byte, element i (byte i) lands in bit 7 - i of
+    // the top byte, and no two products overlap.
+    word &= 0x0101010101010101u;
+    return static_cast<unsigned char>((word * 0x8040201008040201u) >> 56);
+}
+
+#if defined(__SSE2__)
+// Two packed bytes from sixteen elements, the first in the low byte.
+std::uint32_t sixteen_to_bits(const unsigned char* elements) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(elements));
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_or_si128(_mm_srli_epi16(v, 1), _mm_slli_epi16(v, 15));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+}
+#endif
+
+// Packs whole groups of eight elements into `packed`.
+void pack_groups(const unsigned char* row, std::size_t groups, unsigned char* packed) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Thirty-two elements at a time: reversing each group's bytes and moving
+    // every element's lowest bit to the top of its byte lets the byte mask
+    // read off the packed bytes, leftmost pixel in the top bit.
+    for (; i + 4 <= groups; i += 4) {
+        std::uint32_t bits = sixteen_to_bits(row + 8 * i) | sixteen_to_bits(row + 8 * i + 16) << 16;
+        std::memcpy(packed + i, &bits, sizeof bits); // x86 is little-endian
+    }
+#endif
+    for (; i < groups; ++i) packed[i] = pack_eight(row + 8 * i);
+}
+
 void write_raw_row(std::FILE* out, const unsigned char* row, int cols) {
     unsigned char packed[4096];
-    std::size_t used = 0;
-    for (int col = 0; col < cols; col += 8) {
-        unsigned int byte = 0;
-        int end = cols - col < 8 ? cols - col : 8;
-        for (int i = 0; i < end; ++i) {
-            if (row[col + i] != 0) byte |= 0x80u >> i;
-        }
-        packed[used++] = static_cast<unsigned char>(byte);
-        if (used == sizeof packed) {
-            write_bytes(out, packed, used);
-            used = 0;
-        }
+    std::size_t whole = static_cast<std::size_t>(cols) / 8;
+    std::size_t rest = static_cast<std::size_t>(cols) % 8;
+    while (whole > 0) {
+        std::size_t chunk = whole < sizeof packed ? whole : sizeof packed;
+        pack_groups(row, chunk, packed);
+        write_bytes(out, packed, chunk);
+        row += 8 * chunk;
+        whole -= chunk;
     }
-    write_bytes(out, packed, used);
+    if (rest != 0) {
+        unsigned char last[8] = {};
+        std::memcpy(last, row, rest);
+        packed[0] = pack_eight(last);
+        write_bytes(out, packed, 1);
+    }
 }
 
 // Plain rows are '0' and '1' characters, at most 70 to a line.
@@ -136,7 +189,7 @@ void write_plain_row(std::FILE* out, const unsigned char* row, int cols) {
     char line[plain_line_length + 1];
     for (int col = 0; col < cols; col += plain_line_length) {
         int end = cols - col < plain_line_length ? cols - col : plain_line_length;
-        for (int i = 0; i < end; ++i) line[i] = row[col + i] != 0 ? '1' : '0';
+        for (int i = 0; i < end; ++i) line[i] = (row[col + i] & 1) != 0 ? '1' : '0';
         line[end] = '\n';
         write_bytes(out, line, static_cast<std::size_t>(end) + 1);
     }
@@ -146,6 +199,8 @@ void write_plain_row(std::FILE* out, const unsigned char* row, int cols) {
 
 void pbm_init(int* argc, char* argv[]) {
     set_binary_mode();
+    std::setvbuf(stdin, stdin_block, _IOFBF, sizeof stdin_block);
+    std::setvbuf(stdout, stdout_block, _IOFBF, sizeof stdout_block);
     program_name = without_exe(base_name(*argc > 0 ? argv[0] : nullptr));
 
     int kept = *argc > 0 ? 1 : 0;
@@ -197,11 +252,15 @@ std::FILE* pm_openr(const char* name) {
         std::fclose(stream);
         report(name, std::strerror(EISDIR));
     }
+    if (file_block_owner == nullptr &&
+        std::setvbuf(stream, file_block, _IOFBF, sizeof file_block) == 0)
+        file_block_owner = stream;
     return stream;
 }
 
 void pm_close(std::FILE* stream) {
     if (stream != stdout) {
+        if (stream == file_block_owner) file_block_owner = nullptr;
         std::fclose(stream);
         return;
     }

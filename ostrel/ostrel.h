@@ -50,8 +50,8 @@ void pm_freerow(void* row);
 
 // The PBM writer.  The raw form (P4) is used unless `forceplain` is true or
 // --plain was given, in which case the plain form (P1) is used.  Row
-// elements are 0 (white) or 1 (black).  A write error is reported as
-// "write error: <reason>" and ends the run.
+// elements are 0 (white) or 1 (black); only their lowest bit is looked at.  A write error is
+// reported as "write error: <reason>" and ends the run.
 void pbm_writepbminit(std::FILE* out, int cols, int rows, bool forceplain);
 void pbm_writepbmrow(std::FILE* out, const unsigned char* row, int cols, bool forceplain);
 

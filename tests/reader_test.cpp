@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -246,5 +248,90 @@ TEST(reader_stream, stops_after_last_value) {
     std::string empty_text = x11(0, 1, "0x01};");
     EXPECT_EQ(read_xbm(empty_text).consumed, static_cast<long>(empty_text.find("0x01")));
 }
+
+// Values decoded straight from the stream's buffer must come out exactly as
+// the character-by-character reading gives them: the same bytes, the same
+// message, the same stream position.  Checked on generated files in many
+// layouts, and on mutations of them.
+namespace differential {
+
+std::string generate(std::mt19937& random) {
+    auto pick = [&random](std::initializer_list<const char*> choices) {
+        return std::string(choices.begin()[random() % choices.size()]);
+    };
+    bool x10 = random() % 2 == 0;
+    int width = static_cast<int>(random() % 70);
+    int height = static_cast<int>(random() % 12);
+    if (random() % 8 == 0) {
+        width = 200 + static_cast<int>(random() % 300); // several stream buffers long
+        height = 40 + static_cast<int>(random() % 40);
+    }
+    std::string text =
+        pick({"", "/* made for a test */\n", "\n"}) +
+        header(std::to_string(width), std::to_string(height)) +
+        (x10 ? "static short img_bits[] = {\n" : "static unsigned char img_bits[] = {\n");
+    std::size_t per_row =
+        x10 ? static_cast<std::size_t>(width + 15) / 16 : static_cast<std::size_t>(width + 7) / 8;
+    std::size_t count = per_row * static_cast<std::size_t>(height);
+    std::string separator = pick({", ", ",", ",\n   ", " , ", ",\r\n ", ",\t"});
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned value = static_cast<unsigned>(random()) & (x10 ? 0xffffu : 0xffu);
+        char digits[16];
+        if (x10)
+            std::snprintf(digits, sizeof digits, random() % 4 == 0 ? "%sx%04X" : "%sx%04x",
+                          random() % 8 == 0 ? "" : "0", value);
+        else
+            std::snprintf(digits, sizeof digits, random() % 4 == 0 ? "%s%X" : "%s%02x",
+                          pick({"0x", "0x", "0x", "0X", "", "00x"}).c_str(), value);
+        text += digits;
+        if (i + 1 < count)
+            text += random() % 16 == 0 ? pick({",\n   ", " /* x */ ", "}, "}) : separator;
+    }
+    text += pick({"};\n", "}", "", " "});
+    return text;
+}
+
+void mutate(std::mt19937& random, std::string* text) {
+    static const char alphabet[] = "0123456789abcdefABCDEFxX, \n\r\t{}/*\0\xff";
+    int edits = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < edits && !text->empty(); ++i) {
+        std::size_t at = random() % text->size();
+        char c = alphabet[random() % (sizeof alphabet - 1)];
+        switch (random() % 3) {
+        case 0:
+            (*text)[at] = c;
+            break;
+        case 1:
+            text->insert(text->begin() + static_cast<long>(at), c);
+            break;
+        default:
+            text->erase(at, 1);
+            break;
+        }
+    }
+}
+
+TEST(reader_fast_path, same_result_as_reading_characters_one_by_one) {
+    std::mt19937 random(20261216);
+    int compared = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = generate(random);
+        if (round % 2 == 1) mutate(random, &text);
+        xbm_use_stream_buffer(true);
+        outcome fast = read_xbm(text);
+        xbm_use_stream_buffer(false);
+        outcome plain = read_xbm(text);
+        xbm_use_stream_buffer(true);
+        ASSERT_EQ(fast.message, plain.message) << text;
+        ASSERT_EQ(fast.width, plain.width) << text;
+        ASSERT_EQ(fast.height, plain.height) << text;
+        ASSERT_EQ(fast.data, plain.data) << text;
+        ASSERT_EQ(fast.consumed, plain.consumed) << text;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 3000);
+}
+
+} // namespace differential
 
 } // namespace
