@@ -7,10 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct fuzz_run_ended {
     int status;
-    const char* message; // one of the fixed messages, or a composed one
+    std::string message; // copied: a composed message lives in the reporter's frame
 };
 
 [[noreturn]] inline void fuzz_end_run(int status, const char* message) {
