@@ -44,20 +44,22 @@ void expand_row(const unsigned char* packed, int width, unsigned char* row) {
 } // namespace
 
 void write_packed_bitmap(std::FILE* out, int width, int height, const unsigned char* data) {
+    // An image without pixels is its header alone, however wide or tall it
+    // claims to be; it needs no row buffer.
+    if (width <= 0 || height <= 0) {
+        pbm_writepbminit(out, width, height, false);
+        return;
+    }
     // The row is allocated before the header is written, so that a failed
     // allocation leaves the output empty.
     auto* row = static_cast<unsigned char*>(pm_allocrow(width, 1));
     pbm_writepbminit(out, width, height, false);
-    // A row of no pixels writes nothing, so an image 0 pixels wide is the
-    // header alone, however many rows it claims.
-    if (width > 0) {
-        std::size_t bytes_per_row = (static_cast<std::size_t>(width) + 7) / 8;
-        const unsigned char* packed = data;
-        for (int r = 0; r < height; ++r) {
-            expand_row(packed, width, row);
-            pbm_writepbmrow(out, row, width, false);
-            packed += bytes_per_row;
-        }
+    std::size_t bytes_per_row = (static_cast<std::size_t>(width) + 7) / 8;
+    const unsigned char* packed = data;
+    for (int r = 0; r < height; ++r) {
+        expand_row(packed, width, row);
+        pbm_writepbmrow(out, row, width, false);
+        packed += bytes_per_row;
     }
     pm_freerow(row);
 }

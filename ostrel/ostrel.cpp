@@ -12,9 +12,11 @@
 #endif
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
 #include <stdlib.h>
+#include <windows.h>
 #endif
 
 #ifndef OSTREL_PROGRAM_VERSION
@@ -70,6 +72,20 @@ pm_exit_hook exit_hook = nullptr;
     end_run(pm_failure_status, message);
 }
 
+// The reason for the write that just failed, as an errno value.
+int write_error_reason() {
+    int error = errno;
+#ifdef _WIN32
+    // Windows' C library reports a write to a pipe whose reader has gone as
+    // "Invalid argument"; the system's own error code tells what happened.
+    DWORD system_error = GetLastError();
+    if (system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ||
+        system_error == ERROR_PIPE_NOT_CONNECTED)
+        error = EPIPE;
+#endif
+    return error;
+}
+
 [[noreturn]] void report_write_error(int error) {
     report(msg_write_error, error != 0 ? std::strerror(error) : "unknown error");
 }
@@ -102,7 +118,7 @@ void set_binary_mode() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    _set_fmode(_O_BINARY);
+    _fmode = _O_BINARY; // files opened later default to binary too
 }
 #else
 const char* without_exe(const char* name) {
@@ -113,13 +129,14 @@ void set_binary_mode() {}
 #endif
 
 void print_and_exit(const char* text) {
-    if (std::fputs(text, stdout) == EOF) report_write_error(errno);
+    if (std::fputs(text, stdout) == EOF) report_write_error(write_error_reason());
     pm_close(stdout);
     end_run(0, "");
 }
 
 void write_bytes(std::FILE* out, const void* bytes, std::size_t count) {
-    if (count != 0 && std::fwrite(bytes, 1, count, out) != count) report_write_error(errno);
+    if (count != 0 && std::fwrite(bytes, 1, count, out) != count)
+        report_write_error(write_error_reason());
 }
 
 // Raw rows are packed eight pixels to a byte, leftmost pixel in the most
@@ -216,7 +233,7 @@ void pbm_init(int* argc, char* argv[]) {
         } else if (std::strcmp(arg, "--help") == 0) {
             char usage[message_size];
             std::snprintf(usage, sizeof usage, "usage: %s [bitmapfile]\n", program_name);
-            if (std::fputs(usage, stdout) == EOF) report_write_error(errno);
+            if (std::fputs(usage, stdout) == EOF) report_write_error(write_error_reason());
             print_and_exit(help_text);
         } else if (std::strcmp(arg, "--version") == 0) {
             char version[message_size];
@@ -246,12 +263,18 @@ void pm_error(const char* message) {
 std::FILE* pm_openr(const char* name) {
     if (std::strcmp(name, "-") == 0) return stdin;
     std::FILE* stream = std::fopen(name, "rb");
-    if (stream == nullptr) report(name, std::strerror(errno));
+    int error = errno;
+    // A directory opens as a file on some systems and fails with a vague
+    // reason on others; either way it is reported as what it is.
     struct stat status {};
-    if (fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(stream);
+    bool directory = stream != nullptr
+                         ? fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)
+                         : stat(name, &status) == 0 && S_ISDIR(status.st_mode);
+    if (directory) {
+        if (stream != nullptr) std::fclose(stream);
         report(name, std::strerror(EISDIR));
     }
+    if (stream == nullptr) report(name, std::strerror(error));
     if (file_block_owner == nullptr &&
         std::setvbuf(stream, file_block, _IOFBF, sizeof file_block) == 0)
         file_block_owner = stream;
@@ -268,10 +291,10 @@ void pm_close(std::FILE* stream) {
     // is gone; flushing again gives the reason in most cases.
     errno = 0;
     bool failed = std::fflush(stream) != 0 || std::ferror(stream) != 0;
-    int error = errno;
+    int error = write_error_reason();
     if (std::fclose(stream) != 0 && !failed) {
         failed = true;
-        error = errno;
+        error = write_error_reason();
     }
     if (failed) report_write_error(error);
 }
@@ -294,7 +317,7 @@ void pm_freerow(void* row) {
 void pbm_writepbminit(std::FILE* out, int cols, int rows, bool forceplain) {
     bool plain = forceplain || plain_requested;
     if (std::fprintf(out, "%s\n%d %d\n", plain ? "P1" : "P4", cols, rows) < 0)
-        report_write_error(errno);
+        report_write_error(write_error_reason());
 }
 
 void pbm_writepbmrow(std::FILE* out, const unsigned char* row, int cols, bool forceplain) {

@@ -199,6 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
         cli_case{"named_file", {{file("nine.xbm", nine_wide)}, ""}, 0, nine_wide_raw, ""},
         cli_case{"dash_is_standard_input", {{"-"}, nine_wide}, 0, nine_wide_raw, ""},
         cli_case{"plain_option", {{"--plain"}, nine_wide}, 0, nine_wide_plain, ""},
+        cli_case{"line_end_bytes_in_image", {{}, x11(16, 1, "0x50, 0xb0 };")}, 0,
+                 std::string("P4\n16 1\n\x0a\x0d", 10), ""},
+        cli_case{"crlf_input", {{}, "#define a_width 8\r\n#define a_height 2\r\n"
+                                    "static char a_bits[] = {\r\n 0x50,\r\n 0xb0 };\r\n"}, 0,
+                 std::string("P4\n8 2\n\x0a\x0d", 9), ""},
+        cli_case{"x10_input", {{}, "#define a_width 16\n#define a_height 1\n"
+                                   "static short a_bits[] = {\n 0xb050 };\n"}, 0,
+                 std::string("P4\n16 1\n\x0a\x0d", 10), ""},
         cli_case{"plain_option_after_file", {{file("nine2.xbm", nine_wide), "--plain"}, ""}, 0,
                  nine_wide_plain, ""},
         cli_case{"double_dash_ends_options",
@@ -316,6 +324,23 @@ TEST(cli_memory, peak_is_the_packed_image_and_one_row) {
     EXPECT_EQ(r.err, "");
     EXPECT_LT(r.max_rss_kib, packed / 1024 + side / 1024 + base_rss_kib);
     std::remove((temp_dir() + "/large.xbm").c_str());
+}
+
+// A header that claims an array near 2^31 - 1 bytes: where the address
+// space is large the buffer is allocated (and never touched) and the missing
+// values are reported; where it is not (a 32-bit program), the allocation
+// fails.  Either way one message, no output, never a crash.
+TEST(cli_memory, huge_claimed_array_fails_cleanly) {
+    for (const std::string& text : {x11(2147483640, 8, "0x01, 0x02,"), x11(2147483647, 1, "0x01"),
+                                    std::string("#define a_width 2147483632\n#define a_height 8\n"
+                                                "static short a_bits[] = {\n0x0102,")}) {
+        result r = run({{}, text});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err == "xbm2pbm: EOF / read error\n" || r.err == "xbm2pbm: out of memory\n" ||
+                    r.err == "xbm2pbm: image dimensions out of range\n")
+            << r.err;
+    }
 }
 
 // The bundled examples convert, and both forms give the same image.
