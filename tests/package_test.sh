@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian package into a scratch root, checks its metadata, runs
+# the installed program on a fixture and renders its manual page.
+#     package_test.sh PACKAGE.deb SOURCE_DIR
+set -euo pipefail
+deb=$1
+source_dir=$2
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+passed=0
+failed=0
+check() { # description, command...
+    local what=$1; shift
+    if "$@"; then
+        echo "ok: $what"; passed=$((passed + 1))
+    else
+        echo "FAILED: $what"; failed=$((failed + 1))
+    fi
+}
+
+dpkg-deb -x "$deb" "$root"
+check "package name" test "$(dpkg-deb -f "$deb" Package)" = xbm2pbm
+check "version matches the program" test "$(dpkg-deb -f "$deb" Version)" = \
+    "$("$root/usr/bin/xbm2pbm" --version | cut -d' ' -f2)"
+check "dependencies computed" grep -q 'libc6 (>=' <(dpkg-deb -f "$deb" Depends)
+check "description" test -n "$(dpkg-deb -f "$deb" Description)"
+check "installed program converts a fixture" \
+    cmp <("$root/usr/bin/xbm2pbm" "$source_dir/examples/smiley.xbm") "$source_dir/examples/smiley.pbm"
+check "manual page installed" test -f "$root/usr/share/man/man1/xbm2pbm.1.gz"
+check "manual page renders" grep -q 'xbm2pbm - convert an X bitmap' \
+    <(zcat "$root/usr/share/man/man1/xbm2pbm.1.gz" | groff -man -Tutf8 -ww 2>&1 | col -b)
+echo "$passed passed, $failed failed"
+test "$failed" -eq 0
