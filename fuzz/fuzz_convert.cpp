@@ -11,12 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::FILE* stream = fuzz_open(data, size);
     if (stream == nullptr || sink == nullptr) std::abort();
     unsigned char* bits = nullptr;
+    pm_set_exit_hook(throw_run_ended);
     try {
         int width = 0;
         int height = 0;
         xbm_read(stream, &width, &height, &bits);
         write_packed_bitmap(sink, width, height, bits);
-    } catch (const fuzz_run_ended&) {
+    } catch (const run_ended&) {
     }
     std::free(bits);
     std::fclose(stream);

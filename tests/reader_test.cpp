@@ -15,37 +15,16 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-struct outcome {
-    std::string message; // empty when the image was read
-    int width = 0;
-    int height = 0;
-    bytes data;        // the (width + 7) / 8 * height bytes a caller may read
-    long consumed = 0; // how far the stream was read
-};
-
-outcome read_xbm(const std::string& text) {
+xbm_reading read_xbm(const std::string& text) {
     std::FILE* stream = std::tmpfile();
     EXPECT_NE(stream, nullptr);
     std::fwrite(text.data(), 1, text.size(), stream);
     std::rewind(stream);
-
-    outcome result;
-    pm_set_exit_hook(throw_run_ended);
-    try {
-        unsigned char* data = nullptr;
-        xbm_read(stream, &result.width, &result.height, &data);
-        std::size_t size = (static_cast<std::size_t>(result.width) + 7) / 8 *
-                           static_cast<std::size_t>(result.height);
-        EXPECT_NE(data, nullptr);
-        result.data.assign(data, data + size);
-        result.consumed = std::ftell(stream);
-        std::free(data);
-    } catch (const run_ended& end) {
-        EXPECT_EQ(end.status, 1);
-        result.message = end.message;
-    }
-    pm_set_exit_hook(nullptr);
+    xbm_reading result = read_whole_stream(stream);
     std::fclose(stream);
+    if (!result.message.empty()) {
+        EXPECT_EQ(result.status, 1);
+    }
     return result;
 }
 
@@ -80,7 +59,7 @@ class reader : public testing::TestWithParam<reader_case> {};
 
 TEST_P(reader, reads_or_refuses) {
     const reader_case& c = GetParam();
-    outcome result = read_xbm(c.text);
+    xbm_reading result = read_xbm(c.text);
     EXPECT_EQ(result.message, c.message);
     if (c.message.empty()) {
         EXPECT_EQ(result.width, c.width);
@@ -318,15 +297,12 @@ TEST(reader_fast_path, same_result_as_reading_characters_one_by_one) {
         std::string text = generate(random);
         if (round % 2 == 1) mutate(random, &text);
         xbm_use_stream_buffer(true);
-        outcome fast = read_xbm(text);
+        xbm_reading fast = read_xbm(text);
         xbm_use_stream_buffer(false);
-        outcome plain = read_xbm(text);
+        xbm_reading plain = read_xbm(text);
         xbm_use_stream_buffer(true);
         ASSERT_EQ(fast.message, plain.message) << text;
-        ASSERT_EQ(fast.width, plain.width) << text;
-        ASSERT_EQ(fast.height, plain.height) << text;
-        ASSERT_EQ(fast.data, plain.data) << text;
-        ASSERT_EQ(fast.consumed, plain.consumed) << text;
+        ASSERT_TRUE(fast == plain) << text;
         ++compared;
     }
     EXPECT_EQ(compared, 3000);

@@ -1,0 +1,57 @@
+// What the test programs and the fuzz targets share: an exit hook that turns
+// the end of a failed run into an exception, and one whole reading of a
+// stream by the X bitmap reader.  No test framework is needed here.
+#pragma once
+
+#include "ostrel.h"
+#include "xbm.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Lets a caller survive the end of a run: the exit hook throws instead.  The
+// message is copied, since a composed one lives in the reporter's frame.
+struct run_ended {
+    int status;
+    std::string message;
+};
+
+[[noreturn]] inline void throw_run_ended(int status, const char* message) {
+    throw run_ended{status, message};
+}
+
+// What one call of xbm_read made of a stream.
+struct xbm_reading {
+    int status = 0;      // the exit status the run would have ended with
+    std::string message; // empty when the image was read
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> data; // the (width + 7) / 8 * height bytes a caller may read
+    long consumed = 0;               // how far the stream was read
+};
+
+inline xbm_reading read_whole_stream(std::FILE* stream) {
+    xbm_reading result;
+    pm_set_exit_hook(throw_run_ended);
+    try {
+        unsigned char* data = nullptr;
+        xbm_read(stream, &result.width, &result.height, &data);
+        std::size_t size = (static_cast<std::size_t>(result.width) + 7) / 8 *
+                           static_cast<std::size_t>(result.height);
+        result.data.assign(data, data + size);
+        result.consumed = std::ftell(stream);
+        std::free(data);
+    } catch (const run_ended& end) {
+        result.status = end.status;
+        result.message = end.message;
+    }
+    pm_set_exit_hook(nullptr);
+    return result;
+}
+
+inline bool operator==(const xbm_reading& a, const xbm_reading& b) {
+    return a.status == b.status && a.message == b.message && a.width == b.width &&
+           a.height == b.height && a.data == b.data && a.consumed == b.consumed;
+}
