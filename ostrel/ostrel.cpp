@@ -90,6 +90,11 @@ int write_error_reason() {
     report(msg_write_error, error != 0 ? std::strerror(error) : "unknown error");
 }
 
+// Reports the write that just failed.
+[[noreturn]] void report_failed_write() {
+    report_write_error(write_error_reason());
+}
+
 // The program name is the last component of argv[0], without ".exe" on
 // Windows, so that messages read the same however the program was invoked.
 const char* base_name(const char* path) {
@@ -129,14 +134,13 @@ void set_binary_mode() {}
 #endif
 
 void print_and_exit(const char* text) {
-    if (std::fputs(text, stdout) == EOF) report_write_error(write_error_reason());
+    if (std::fputs(text, stdout) == EOF) report_failed_write();
     pm_close(stdout);
     end_run(0, "");
 }
 
 void write_bytes(std::FILE* out, const void* bytes, std::size_t count) {
-    if (count != 0 && std::fwrite(bytes, 1, count, out) != count)
-        report_write_error(write_error_reason());
+    if (count != 0 && std::fwrite(bytes, 1, count, out) != count) report_failed_write();
 }
 
 // Raw rows are packed eight pixels to a byte, leftmost pixel in the most
@@ -233,7 +237,7 @@ void pbm_init(int* argc, char* argv[]) {
         } else if (std::strcmp(arg, "--help") == 0) {
             char usage[message_size];
             std::snprintf(usage, sizeof usage, "usage: %s [bitmapfile]\n", program_name);
-            if (std::fputs(usage, stdout) == EOF) report_write_error(write_error_reason());
+            if (std::fputs(usage, stdout) == EOF) report_failed_write();
             print_and_exit(help_text);
         } else if (std::strcmp(arg, "--version") == 0) {
             char version[message_size];
@@ -317,7 +321,7 @@ void pm_freerow(void* row) {
 void pbm_writepbminit(std::FILE* out, int cols, int rows, bool forceplain) {
     bool plain = forceplain || plain_requested;
     if (std::fprintf(out, "%s\n%d %d\n", plain ? "P1" : "P4", cols, rows) < 0)
-        report_write_error(write_error_reason());
+        report_failed_write();
 }
 
 void pbm_writepbmrow(std::FILE* out, const unsigned char* row, int cols, bool forceplain) {

@@ -29,7 +29,6 @@
 #include "ostrel.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
