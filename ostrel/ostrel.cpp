@@ -236,7 +236,7 @@ void pbm_init(int* argc, char* argv[]) {
             plain_requested = true;
         } else if (std::strcmp(arg, "--help") == 0) {
             char usage[message_size];
-            std::snprintf(usage, sizeof usage, "usage: %s [bitmapfile]\n", program_name);
+            std::snprintf(usage, sizeof usage, "usage: %s [options] [bitmapfile]\n", program_name);
             if (std::fputs(usage, stdout) == EOF) report_failed_write();
             print_and_exit(help_text);
         } else if (std::strcmp(arg, "--version") == 0) {

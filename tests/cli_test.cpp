@@ -266,7 +266,7 @@ TEST(cli_help, shows_synopsis_and_options_on_standard_output) {
     result r = run({{"--help"}, ""});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind(usage, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("usage: xbm2pbm [options] [bitmapfile]\n", 0), 0u) << r.out;
     for (const char* option : {"--plain", "--help", "--version", "--"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }

@@ -29,5 +29,12 @@ check "installed program converts a fixture" \
 check "manual page installed" test -f "$root/usr/share/man/man1/xbm2pbm.1.gz"
 check "manual page renders" grep -q 'xbm2pbm - convert an X bitmap' \
     <(zcat "$root/usr/share/man/man1/xbm2pbm.1.gz" | groff -man -Tutf8 -ww 2>&1 | col -b)
+check "copyright file is machine-readable" \
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$root/usr/share/doc/xbm2pbm/copyright"
+check "changelog names the package's version" \
+    grep -q "^xbm2pbm ($(dpkg-deb -f "$deb" Version))" <(zcat "$root/usr/share/doc/xbm2pbm/changelog.gz")
+check "lintian finds no error or warning" \
+    lintian --allow-root --fail-on error,warning "$deb"
 echo "$passed passed, $failed failed"
 test "$failed" -eq 0
