@@ -7,16 +7,7 @@ deb=$1
 source_dir=$2
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-passed=0
-failed=0
-check() { # description, command...
-    local what=$1; shift
-    if "$@"; then
-        echo "ok: $what"; passed=$((passed + 1))
-    else
-        echo "FAILED: $what"; failed=$((failed + 1))
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 
 dpkg-deb -x "$deb" "$root"
 check "package name" test "$(dpkg-deb -f "$deb" Package)" = xbm2pbm
@@ -36,5 +27,4 @@ check "changelog names the package's version" \
     grep -q "^xbm2pbm ($(dpkg-deb -f "$deb" Version))" <(zcat "$root/usr/share/doc/xbm2pbm/changelog.gz")
 check "lintian finds no error or warning" \
     lintian --allow-root --fail-on error,warning "$deb"
-echo "$passed passed, $failed failed"
-test "$failed" -eq 0
+checks_done

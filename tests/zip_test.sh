@@ -8,16 +8,7 @@ zip=$(realpath "$1")
 source_dir=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-passed=0
-failed=0
-check() { # description, command...
-    local what=$1; shift
-    if "$@"; then
-        echo "ok: $what"; passed=$((passed + 1))
-    else
-        echo "FAILED: $what"; failed=$((failed + 1))
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 # Every line of a text ends in CR LF.
 crlf_only() { test -s "$1" && ! grep -qv $'\r$' "$1"; }
 
@@ -34,5 +25,4 @@ check "unpacked program converts a sample" \
     cmp <(wine "$dir/xbm2pbm.exe" "$source_dir/examples/smiley.xbm") "$source_dir/examples/smiley.pbm"
 check "and reads standard input" \
     cmp <(wine "$dir/xbm2pbm.exe" <"$source_dir/examples/smiley-x10.xbm") "$source_dir/examples/smiley.pbm"
-echo "$passed passed, $failed failed"
-test "$failed" -eq 0
+checks_done
