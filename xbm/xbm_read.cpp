@@ -26,9 +26,11 @@
 // no knowledge of the form.
 #include "xbm.h"
 
+#include "decode.h"
+#include "hex.h"
 #include "ostrel.h"
+#include "stream_buffer.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,29 +48,6 @@ constexpr long long not_given = -1;
 // A definition's number is read with saturation at this bound, far beyond
 // any int, so that no number is too long to be told apart from a valid one.
 constexpr long long number_ceiling = 1LL << 40;
-
-// Value of a character as a hex digit; 256 for every other character, so
-// that a pair with a non-digit in it always exceeds 255.
-constexpr int not_hex = 256;
-
-struct hex_table_t {
-    short value[256];
-};
-
-constexpr hex_table_t make_hex_table() {
-    hex_table_t table{};
-    for (int c = 0; c < 256; ++c) table.value[c] = not_hex;
-    for (int c = '0'; c <= '9'; ++c) table.value[c] = static_cast<short>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c) table.value[c] = static_cast<short>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c) table.value[c] = static_cast<short>(c - 'A' + 10);
-    return table;
-}
-
-constexpr hex_table_t hex = make_hex_table();
-
-int hex_value(int c) {
-    return hex.value[static_cast<unsigned char>(c)];
-}
 
 // White space as the formatted scans see it in the C locale.
 bool is_blank(char c) {
@@ -176,209 +155,42 @@ void plan_layout(long long width, long long height, bool x10, bool* pad, int* by
     *length = static_cast<int>(total);
 }
 
-// The values are read from the line after the declaration on.  Each value
-// is read the plain way, character by character with getc.  Where the C
-// library lets a program see the bytes a stream already holds (glibc, as
-// gnulib's freadptr and freadseek do), runs of values in the usual layout are
-// decoded straight from those bytes instead, and the stream is moved past
-// exactly the characters the plain way would have consumed; anything out of
-// the ordinary, and every error, is left to the plain way.
+// The values are read from the line after the declaration on, the plain
+// way: a character at a time.  Where the C library lets the program see the
+// bytes its stream has buffered, runs of values are first decoded straight
+// from those bytes (decode.h), and the stream is moved past exactly the
+// characters the plain way would have consumed.  The image's last value
+// always goes the plain way, so the stream is read no further than it; so
+// do anything out of the ordinary and every error.
 
 bool use_stream_buffer = true;
 
-// The bytes the stream holds that have not been read yet.
-const unsigned char* buffered_bytes(std::FILE* stream, std::size_t* available) {
-#if defined(__GLIBC__)
-    if (use_stream_buffer && stream->_IO_read_ptr < stream->_IO_read_end) {
-        *available = static_cast<std::size_t>(stream->_IO_read_end - stream->_IO_read_ptr);
-        return reinterpret_cast<const unsigned char*>(stream->_IO_read_ptr);
-    }
-#else
-    (void)stream;
-#endif
+// The bytes the stream has buffered, when the fast path may use them.
+const unsigned char* unread_bytes(std::FILE* stream, std::size_t* available) {
     *available = 0;
-    return nullptr;
-}
-
-void consume_buffered(std::FILE* stream, std::size_t count) {
-#if defined(__GLIBC__)
-    stream->_IO_read_ptr += count;
-#else
-    (void)stream;
-    (void)count;
-#endif
-}
-
-// Two characters, the first in the low byte, as a hex byte; above 255 when
-// either is not a hex digit.
-struct hex_pair_table_t {
-    short value[65536];
-};
-
-constexpr hex_pair_table_t make_hex_pair_table() {
-    hex_pair_table_t table{};
-    for (int i = 0; i < 65536; ++i)
-        table.value[i] = static_cast<short>(hex.value[i & 0xff] * 16 + hex.value[i >> 8]);
-    return table;
-}
-
-constexpr hex_pair_table_t hex_pair = make_hex_pair_table();
-
-// Characters that end an X11 value: neither a hex digit nor an 'x'.
-struct flag_table_t {
-    bool value[256];
-};
-
-constexpr flag_table_t make_value_end_table() {
-    flag_table_t table{};
-    for (int c = 0; c < 256; ++c) table.value[c] = hex.value[c] == not_hex && c != 'x' && c != 'X';
-    return table;
-}
-
-constexpr flag_table_t ends_value = make_value_end_table();
-
-// Eight bytes as a little-endian number: byte i in bits 8i to 8i + 7.
-std::uint64_t load_le64(const unsigned char* p) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    return word;
-}
-
-constexpr std::uint64_t chars(char a, char b) {
-    return static_cast<unsigned char>(a) | static_cast<std::uint64_t>(static_cast<unsigned char>(b))
-                                               << 8;
+    return use_stream_buffer ? stream_buffered_bytes(stream, available) : nullptr;
 }
 
 // Reads two characters as one hex byte; both are read before either is
 // tested.  Returns the message for a failure, or nullptr.
 const char* read_hex_pair(std::FILE* stream, int* byte) {
-    int first = std::getc(stream);
-    int second = std::getc(stream);
+    int first = stream_getc(stream);
+    int second = stream_getc(stream);
     if (first == EOF || second == EOF) return xbm_msg_eof;
     *byte = hex_value(first) * 16 + hex_value(second);
     return *byte > 255 ? xbm_msg_syntax : nullptr;
 }
 
-// Where the next X10 word goes: its low byte, then its high byte unless the
-// word ends a row that has a pad byte.
-struct x10_output {
-    unsigned char* next;
-    int words_per_row;
-    int words_left_in_row;
-    bool pad;
-};
-
-// Moves past `words` words just written at out->next, none of them beyond
-// the end of the current row.
-void advance_x10(x10_output* out, std::size_t words) {
-    out->next += 2 * words;
-    out->words_left_in_row -= static_cast<int>(words);
-    if (out->words_left_in_row == 0) {
-        out->words_left_in_row = out->words_per_row;
-        // The row's last high byte was a pad byte: the next word overwrites
-        // it, or it lands in the spare bytes at the buffer's end.
-        if (out->pad) --out->next;
-    }
-}
-
-void store_x10_word(x10_output* out, int high, int low) {
-    out->next[0] = static_cast<unsigned char>(low);
-    out->next[1] = static_cast<unsigned char>(high);
-    advance_x10(out, 1);
-}
-
-// X10, the plain way: a lowercase 'x' and four hex digits, high byte first.
-// Returns the message for a failure, or nullptr.
+// X10: a lowercase 'x' and four hex digits, high byte first.  Returns the
+// message for a failure, or nullptr.
 const char* read_x10_value(std::FILE* stream, int* high, int* low) {
     int c;
     do {
-        c = std::getc(stream);
+        c = stream_getc(stream);
         if (c == EOF) return xbm_msg_eof;
     } while (c != 'x');
     const char* failure = read_hex_pair(stream, high);
     return failure != nullptr ? failure : read_hex_pair(stream, low);
-}
-
-// The number of leading bytes of `word` (taken as little-endian) for which
-// `is_match` has no high bit set, 8 when none has.  Only the lowest set bit
-// counts, so borrows that disturb bytes above it do no harm.
-unsigned skippable_bytes(std::uint64_t is_match) {
-    if (is_match == 0) return 8;
-#if defined(__GNUC__) || defined(__clang__)
-    return static_cast<unsigned>(__builtin_ctzll(is_match)) / 8;
-#else
-    unsigned bytes = 0;
-    while ((is_match & 0x80) == 0) {
-        is_match >>= 8;
-        ++bytes;
-    }
-    return bytes;
-#endif
-}
-
-constexpr std::uint64_t ones = 0x0101010101010101u;
-constexpr std::uint64_t highs = 0x8080808080808080u;
-
-// High bit set in each byte that equals `c` (exact for the lowest such byte).
-std::uint64_t bytes_equal(std::uint64_t word, unsigned char c) {
-    std::uint64_t x = word ^ (ones * c);
-    return (x - ones) & ~x & highs;
-}
-
-// High bit set in each byte of 0x30 ('0') or more; every byte below it is
-// neither a hex digit nor an 'x', so it only separates values.
-std::uint64_t bytes_from_digit_zero(std::uint64_t word) {
-    return (((word & ~highs) + ones * (0x80 - '0')) | word) & highs;
-}
-
-// X10, from the stream's buffer: values "x" and four hex digits, with any
-// characters before the 'x'.  Stores at most `wanted` words, and returns how
-// many.  A next value is always due, so the characters up to its 'x' may be
-// consumed with a value.
-std::size_t decode_x10_buffered(std::FILE* stream, x10_output* out, std::size_t wanted) {
-    std::size_t available = 0;
-    const unsigned char* start = buffered_bytes(stream, &available);
-    if (available < 16) return 0;
-    const unsigned char* p = start;
-    const unsigned char* last = start + (available - 16); // 16 bytes readable up to here
-    std::size_t done = 0;
-    while (done < wanted && p <= last) {
-        // A run of values, each followed by at most 8 separators, up to the
-        // end of the row.
-        // Each value moves p on by at most 13 bytes, so `run` values stay
-        // within the readable bytes.
-        std::size_t run = std::min({wanted - done, static_cast<std::size_t>(out->words_left_in_row),
-                                    static_cast<std::size_t>(last - p) / 13 + 1});
-        unsigned char* row = out->next;
-        std::size_t words = 0;
-        for (; words < run; ++words) {
-            std::uint64_t word = load_le64(p);
-            if ((word & 0xff) != 'x') break;
-            int high = hex_pair.value[(word >> 8) & 0xffff];
-            int low = hex_pair.value[(word >> 24) & 0xffff];
-            if ((high | low) > 255) break;
-            row[2 * words] = static_cast<unsigned char>(low);
-            row[2 * words + 1] = static_cast<unsigned char>(high);
-            // Usually ", 0" stands before the next 'x'.
-            if ((word >> 40) == (chars(',', ' ') | chars('0', 0) << 16))
-                p += 8;
-            else
-                p += 5 + skippable_bytes(bytes_equal(load_le64(p + 5), 'x'));
-        }
-        advance_x10(out, words);
-        done += words;
-        if (words == run || p > last) continue;
-
-        // Not at an 'x' (long separators), or a malformed value.
-        std::uint64_t word = load_le64(p);
-        if ((word & 0xff) == 'x') break;
-        p += skippable_bytes(bytes_equal(word, 'x'));
-    }
-    consume_buffered(stream, static_cast<std::size_t>(p - start));
-    return done;
 }
 
 const char* read_x10_values(std::FILE* stream, unsigned char* data, int length, int bytes_per_line,
@@ -386,30 +198,37 @@ const char* read_x10_values(std::FILE* stream, unsigned char* data, int length, 
     x10_output out{data, bytes_per_line / 2, bytes_per_line / 2, pad};
     std::size_t words = static_cast<std::size_t>(length) / 2;
     while (words > 0) {
-        words -= decode_x10_buffered(stream, &out, words - 1);
+        std::size_t available = 0;
+        if (const unsigned char* bytes = unread_bytes(stream, &available)) {
+            std::size_t consumed = 0;
+            words -= x10_decode_run(bytes, available, &out, words - 1, &consumed);
+            stream_consume(stream, consumed);
+        }
         int high = 0;
         int low = 0;
         const char* failure = read_x10_value(stream, &high, &low);
         if (failure != nullptr) return failure;
-        store_x10_word(&out, high, low);
+        out.next[0] = static_cast<unsigned char>(low);
+        out.next[1] = static_cast<unsigned char>(high);
+        x10_advance(&out, 1);
         --words;
     }
     return nullptr;
 }
 
-// X11, the plain way: a run of hex digits, with 'x' or 'X' allowed while the
-// value is still 0 (a "0x" prefix, leading zeros); the character after the
-// run ends it and is consumed.  Returns the message for a failure, or nullptr.
+// X11: a run of hex digits, with 'x' or 'X' allowed while the value is
+// still 0 (a "0x" prefix, leading zeros); the character after the run ends
+// it and is consumed.  Returns the message for a failure, or nullptr.
 const char* read_x11_value(std::FILE* stream, int* value) {
     int c;
     do {
-        c = std::getc(stream);
+        c = stream_getc(stream);
         if (c == EOF) return xbm_msg_eof;
     } while (hex_value(c) == not_hex);
 
     *value = hex_value(c);
     for (;;) {
-        c = std::getc(stream);
+        c = stream_getc(stream);
         if (c == EOF) return xbm_msg_eof;
         int digit = hex_value(c);
         if (digit != not_hex) {
@@ -423,62 +242,16 @@ const char* read_x11_value(std::FILE* stream, int* value) {
     }
 }
 
-// X11, from the stream's buffer: values written "0x" (or "0X") and two hex
-// digits and ended by one other character, with anything but hex digits
-// between them.  Stores at most `wanted` values, and returns how many.  A
-// next value is always due, so the separator after a value may be consumed
-// with it.
-std::size_t decode_x11_buffered(std::FILE* stream, unsigned char* out, std::size_t wanted) {
-    std::size_t available = 0;
-    const unsigned char* start = buffered_bytes(stream, &available);
-    if (available < 8) return 0;
-    const unsigned char* p = start;
-    const unsigned char* last = start + (available - 8); // 8 bytes readable up to here
-    const unsigned char* out_start = out;
-    const unsigned char* out_end = out + wanted;
-    // The usual layout: "0x5a, " with the next value right after.
-    constexpr std::uint64_t usual_mask = 0xffff0000ffffu;
-    constexpr std::uint64_t usual = chars('0', 'x') | chars(',', ' ') << 32;
-    while (out < out_end && p <= last) {
-        // A run in the usual layout.
-        std::size_t run = std::min(static_cast<std::size_t>(out_end - out),
-                                   static_cast<std::size_t>(last - p) / 6 + 1);
-        std::size_t values = 0;
-        for (; values < run; ++values, p += 6) {
-            std::uint64_t word = load_le64(p);
-            if ((word & usual_mask) != usual) break;
-            int value = hex_pair.value[(word >> 16) & 0xffff];
-            if (value > 255) break;
-            out[values] = static_cast<unsigned char>(value);
-        }
-        out += values;
-        if (values == run) continue;
-
-        // Anything else: one value with another prefix or end, or a skip
-        // over separators.
-        std::uint64_t word = load_le64(p);
-        if ((word & 0xdfff) == chars('0', 'X')) {
-            int value = hex_pair.value[(word >> 16) & 0xffff];
-            if (value > 255 || !ends_value.value[(word >> 32) & 0xff]) break;
-            *out++ = static_cast<unsigned char>(value);
-            p += 5;
-        } else if (unsigned skip = skippable_bytes(bytes_from_digit_zero(word)); skip != 0) {
-            p += skip;
-        } else if (hex.value[*p] == not_hex) {
-            ++p;
-        } else {
-            break;
-        }
-    }
-    consume_buffered(stream, static_cast<std::size_t>(p - start));
-    return static_cast<std::size_t>(out - out_start);
-}
-
 const char* read_x11_values(std::FILE* stream, unsigned char* data, int length) {
     std::size_t count = 0;
     std::size_t total = static_cast<std::size_t>(length);
     while (count < total) {
-        count += decode_x11_buffered(stream, data + count, total - count - 1);
+        std::size_t available = 0;
+        if (const unsigned char* bytes = unread_bytes(stream, &available)) {
+            std::size_t consumed = 0;
+            count += x11_decode_run(bytes, available, data + count, total - count - 1, &consumed);
+            stream_consume(stream, consumed);
+        }
         int value = 0;
         const char* failure = read_x11_value(stream, &value);
         if (failure != nullptr) return failure;

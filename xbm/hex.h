@@ -1,0 +1,24 @@
+// Hex digits as the reader reads them.
+#pragma once
+
+// The value of a character as a hex digit, indexed by the character's code
+// (0 to 255); 256 for any other character, so that a pair with a non-digit
+// in it always comes to more than 255.
+constexpr int not_hex = 256;
+
+struct hex_digit_table {
+    short value[256];
+};
+extern const hex_digit_table hex_digit;
+
+inline int hex_value(int c) {
+    return hex_digit.value[static_cast<unsigned char>(c)];
+}
+
+// Two characters as one byte, the first character in the low byte of the
+// index (as a little-endian load of two bytes gives them): the first is the
+// high digit.  Above 255 when either is not a hex digit.
+struct hex_pair_table {
+    short value[65536];
+};
+extern const hex_pair_table hex_pair;
