@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static std::FILE* sink = std::fopen("/dev/null", "wb");
+    static std::FILE* sink = std::fopen(fuzz_null_device, "wb");
     std::FILE* stream = fuzz_open(data, size);
     if (stream == nullptr || sink == nullptr) std::abort();
     unsigned char* bits = nullptr;

@@ -9,10 +9,29 @@
 #include <cstdint>
 #include <cstdio>
 
-// The input bytes as a read-only stream; the bytes must outlive it.
+// The input bytes as a stream positioned at its start; the bytes must
+// outlive it.  Null if no stream can be made.
 inline std::FILE* fuzz_open(const std::uint8_t* data, std::size_t size) {
+#if defined(_WIN32)
+    // No memory streams: the bytes go through a temporary file.
+    std::FILE* stream = std::tmpfile();
+    if (stream == nullptr) return nullptr;
+    if (std::fwrite(data, 1, size, stream) != size || std::fseek(stream, 0, SEEK_SET) != 0) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    return stream;
+#else
     static std::uint8_t empty = 0;
     if (size == 0) data = &empty; // fmemopen wants a buffer even for no bytes
     // The stream is opened for reading only, so its buffer is never written.
     return fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+#endif
 }
+
+// Where a target writes what it converts.
+#if defined(_WIN32)
+constexpr const char fuzz_null_device[] = "NUL";
+#else
+constexpr const char fuzz_null_device[] = "/dev/null";
+#endif

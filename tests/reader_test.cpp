@@ -184,6 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
     case_name<reader_case>);
 // clang-format on
 
+// A 2 GiB array is allocated (and never touched) where the address space
+// is large; a 32-bit program cannot have it.
+const std::string huge_array_outcome = sizeof(void*) > 4 ? xbm_msg_eof : xbm_msg_out_of_memory;
+
 // Dimensions the reader refuses because the array could not be held or
 // addressed; with them it stops before reading any value.
 // clang-format off
@@ -206,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "#define img_x_hot 99999999999\n" + header("8", "1") + decl + "0x01};", "", 8,
                     1, {1}},
         reader_case{"huge_data_length_ends_at_eof", header("2147483640", "8") + decl + "0x01,",
-                    xbm_msg_eof},
+                    huge_array_outcome},
         reader_case{"x10_pad_pushes_over_limit",
                     "#define img_width 8\n#define img_height 2147483647\nstatic short img_bits[] "
                     "= {\n",
