@@ -90,10 +90,12 @@ void x10_advance(x10_output* out, std::size_t words) {
     }
 }
 
-std::size_t x10_decode_run(const unsigned char* in, std::size_t size, x10_output* out,
+std::size_t x10_decode_run(const unsigned char* in, std::size_t size, x10_output* where,
                            std::size_t wanted, std::size_t* consumed) {
     *consumed = 0;
     if (size < 16) return 0;
+    x10_output local = *where; // kept in registers through the loop
+    x10_output* out = &local;
     const unsigned char* p = in;
     const unsigned char* last = in + (size - 16); // 16 bytes readable up to here
     std::size_t done = 0;
@@ -128,6 +130,7 @@ std::size_t x10_decode_run(const unsigned char* in, std::size_t size, x10_output
         if ((word & 0xff) == 'x') break;
         p += skippable_bytes(bytes_equal(word, 'x'));
     }
+    *where = local;
     *consumed = static_cast<std::size_t>(p - in);
     return done;
 }
