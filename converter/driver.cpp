@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include "expand.h"
 #include "ostrel.h"
 
 #include <cstddef>
@@ -27,9 +28,10 @@ constexpr expansion_table_t expansion = make_expansion_table();
 // Expands one packed row into `width` elements of 0 or 1, a whole byte at a
 // time: the least significant bit of each byte is its leftmost pixel, and
 // the bits of the last byte beyond the width are ignored.
-void expand_row(const unsigned char* packed, int width, unsigned char* row) {
+void expand_row(const unsigned char* packed, int width, unsigned char* row, pm_simd level) {
     std::size_t whole = static_cast<std::size_t>(width) / 8;
-    std::size_t i = 0;
+    // With SSE2 alone the table is as fast as vectors.
+    std::size_t i = level == pm_simd::avx2 ? expand_bytes_avx2(packed, whole, row) : 0;
     for (; i + 4 <= whole; i += 4) {
         std::memcpy(row + 8 * i, expansion.pixels[packed[i]], 8);
         std::memcpy(row + 8 * i + 8, expansion.pixels[packed[i + 1]], 8);
@@ -56,8 +58,9 @@ void write_packed_bitmap(std::FILE* out, int width, int height, const unsigned c
     pbm_writepbminit(out, width, height, false);
     std::size_t bytes_per_row = (static_cast<std::size_t>(width) + 7) / 8;
     const unsigned char* packed = data;
+    pm_simd level = pm_simd_level();
     for (int r = 0; r < height; ++r) {
-        expand_row(packed, width, row);
+        expand_row(packed, width, row, level);
         pbm_writepbmrow(out, row, width, false);
         packed += bytes_per_row;
     }

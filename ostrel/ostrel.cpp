@@ -1,5 +1,7 @@
 #include "ostrel.h"
 
+#include "pack.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -7,8 +9,8 @@
 
 #include <sys/stat.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 #ifdef _WIN32
@@ -158,29 +160,20 @@ unsigned char pack_eight(const unsigned char* elements) {
     return static_cast<unsigned char>((word * 0x8040201008040201u) >> 56);
 }
 
-#if defined(__SSE2__)
-// Two packed bytes from sixteen elements, the first in the low byte.
-std::uint32_t sixteen_to_bits(const unsigned char* elements) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(elements));
-    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
-    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
-    v = _mm_or_si128(_mm_srli_epi16(v, 1), _mm_slli_epi16(v, 15));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
-}
-#endif
-
-// Packs whole groups of eight elements into `packed`.
+// Packs whole groups of eight elements into `packed`, with vectors where
+// the processor has them.
 void pack_groups(const unsigned char* row, std::size_t groups, unsigned char* packed) {
     std::size_t i = 0;
-#if defined(__SSE2__)
-    // Thirty-two elements at a time: reversing each group's bytes and moving
-    // every element's lowest bit to the top of its byte lets the byte mask
-    // read off the packed bytes, leftmost pixel in the top bit.
-    for (; i + 4 <= groups; i += 4) {
-        std::uint32_t bits = sixteen_to_bits(row + 8 * i) | sixteen_to_bits(row + 8 * i + 16) << 16;
-        std::memcpy(packed + i, &bits, sizeof bits); // x86 is little-endian
+    switch (pm_simd_level()) {
+    case pm_simd::avx2:
+        i = pack_groups_avx2(row, groups, packed);
+        break;
+    case pm_simd::sse2:
+        i = pack_groups_sse2(row, groups, packed);
+        break;
+    case pm_simd::none:
+        break;
     }
-#endif
     for (; i < groups; ++i) packed[i] = pack_eight(row + 8 * i);
 }
 
@@ -312,6 +305,22 @@ void* pm_allocrow(int count, int size) {
     void* row = std::malloc(bytes != 0 ? bytes : 1);
     if (row == nullptr) pm_error(msg_out_of_memory);
     return row;
+}
+
+void* pm_allocimage(std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A page fault costs microseconds on a virtual machine; a 4000 x 4000
+    // image would take some 490 of them, more than the rest of its reading.
+    constexpr std::size_t huge_page = std::size_t{2} << 20;
+    if (bytes >= huge_page / 2 && bytes <= SIZE_MAX - huge_page) {
+        std::size_t whole = (bytes + huge_page - 1) / huge_page * huge_page;
+        void* image = nullptr;
+        if (posix_memalign(&image, huge_page, whole) != 0) return nullptr;
+        madvise(image, whole, MADV_HUGEPAGE); // a hint: without it, ordinary pages
+        return image;
+    }
+#endif
+    return std::malloc(bytes != 0 ? bytes : 1); // malloc(0) may return null
 }
 
 void pm_freerow(void* row) {

@@ -48,12 +48,35 @@ void pm_close(std::FILE* stream);
 void* pm_allocrow(int count, int size);
 void pm_freerow(void* row);
 
+// Memory for an image of `bytes` bytes (0 gives a usable empty buffer), to
+// be released with free(); null when it cannot be had.  Where the system
+// backs memory with huge pages on request (Linux), a buffer of a megabyte or
+// more is laid out for them, so that filling it costs a page fault for each
+// 2 MiB rather than for each 4 KiB.
+void* pm_allocimage(std::size_t bytes);
+
 // The PBM writer.  The raw form (P4) is used unless `forceplain` is true or
 // --plain was given, in which case the plain form (P1) is used.  Row
 // elements are 0 (white) or 1 (black); only their lowest bit is looked at.  A write error is
 // reported as "write error: <reason>" and ends the run.
 void pbm_writepbminit(std::FILE* out, int cols, int rows, bool forceplain);
 void pbm_writepbmrow(std::FILE* out, const unsigned char* row, int cols, bool forceplain);
+
+// Vector instructions.  Parts with a faster path for a vector instruction
+// set take it when the processor has that set, as this level says; the
+// processor is asked once.  The plain path, taken at `none`, is the
+// reference that every other level must match exactly.
+enum class pm_simd { none, sse2, avx2 };
+
+// The level to use: the processor's best, or the limit set below.
+pm_simd pm_simd_level();
+
+// The best level this processor runs.
+pm_simd pm_simd_best();
+
+// For tests and benchmarks: use no level above `most` (never one above the
+// processor's best).  pm_limit_simd(pm_simd::avx2) lifts the limit.
+void pm_limit_simd(pm_simd most);
 
 // For tests and fuzzers only.  When a hook is set, a report is not printed:
 // the hook receives the exit status and the message text (without the

@@ -51,6 +51,27 @@ inline xbm_reading read_whole_stream(std::FILE* stream) {
     return result;
 }
 
+// The levels of vector instructions this processor runs, plain first.
+inline std::vector<pm_simd> simd_levels() {
+    std::vector<pm_simd> levels;
+    for (pm_simd level : {pm_simd::none, pm_simd::sse2, pm_simd::avx2}) {
+        if (level <= pm_simd_best()) levels.push_back(level);
+    }
+    return levels;
+}
+
+inline const char* level_name(pm_simd level) {
+    switch (level) {
+    case pm_simd::avx2:
+        return "avx2";
+    case pm_simd::sse2:
+        return "sse2";
+    case pm_simd::none:
+        break;
+    }
+    return "none";
+}
+
 inline bool operator==(const xbm_reading& a, const xbm_reading& b) {
     return a.status == b.status && a.message == b.message && a.width == b.width &&
            a.height == b.height && a.data == b.data && a.consumed == b.consumed;

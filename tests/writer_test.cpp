@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,10 @@ std::string convert(int width, int height, const bytes& packed) {
     return text;
 }
 
-std::string plain_row(int cols, const unsigned char* row) {
+// One row as the PBM writer writes it, plain or raw.
+std::string written_row(int cols, const unsigned char* row, bool plain) {
     std::FILE* out = std::tmpfile();
-    pbm_writepbmrow(out, row, cols, true);
+    pbm_writepbmrow(out, row, cols, plain);
     std::string text = read_back(out);
     std::fclose(out);
     return text;
@@ -57,7 +59,7 @@ TEST(driver, empty_images_write_the_header_only) {
 TEST(writer, plain_rows_keep_lines_to_70_characters) {
     std::vector<unsigned char> row(150);
     for (std::size_t i = 0; i < row.size(); ++i) row[i] = i % 3 == 0 ? 1 : 0;
-    std::string text = plain_row(150, row.data());
+    std::string text = written_row(150, row.data(), true);
     std::string expected;
     for (std::size_t i = 0; i < row.size(); ++i) {
         expected += row[i] != 0 ? '1' : '0';
@@ -76,6 +78,40 @@ TEST(writer, raw_rows_longer_than_the_packing_buffer) {
     ASSERT_EQ(text.size(), 4097u);
     EXPECT_EQ(text.find_first_not_of('\xff'), 4096u);
     EXPECT_EQ(static_cast<unsigned char>(text.back()), 0xe0);
+}
+
+// Every level of vector instructions packs rows and expands bytes exactly as
+// the plain way does, for whole vectors and what is left over.  Only an
+// element's lowest bit counts, so the elements here carry other bits too.
+TEST(writer, every_level_packs_alike) {
+    std::mt19937 random(1216);
+    for (int cols : {1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 100, 255, 256, 257, 1000, 4000}) {
+        std::vector<unsigned char> row(static_cast<std::size_t>(cols));
+        for (unsigned char& element : row) element = static_cast<unsigned char>(random());
+        pm_limit_simd(pm_simd::none);
+        std::string plain = written_row(cols, row.data(), false);
+        for (pm_simd level : simd_levels()) {
+            pm_limit_simd(level);
+            EXPECT_EQ(written_row(cols, row.data(), false), plain)
+                << cols << " " << level_name(level);
+        }
+        pm_limit_simd(pm_simd::avx2);
+    }
+}
+
+TEST(driver, every_level_expands_alike) {
+    std::mt19937 random(1217);
+    for (int width : {1, 8, 9, 31, 32, 33, 64, 65, 100, 257, 4000}) {
+        bytes packed(static_cast<std::size_t>(width + 7) / 8 * 3);
+        for (unsigned char& byte : packed) byte = static_cast<unsigned char>(random());
+        pm_limit_simd(pm_simd::none);
+        std::string plain = convert(width, 3, packed);
+        for (pm_simd level : simd_levels()) {
+            pm_limit_simd(level);
+            EXPECT_EQ(convert(width, 3, packed), plain) << width << " " << level_name(level);
+        }
+        pm_limit_simd(pm_simd::avx2);
+    }
 }
 
 TEST(allocrow, empty_row_is_usable_and_overflow_is_out_of_memory) {
