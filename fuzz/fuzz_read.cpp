@@ -1,6 +1,7 @@
-// Fuzz target: the X bitmap reader alone.  Every input is read twice, once
-// decoding straight from the stream's buffer and once a character at a
-// time; the two readings must agree on everything.
+// Fuzz target: the X bitmap reader alone.  Every input is read a character
+// at a time, and then straight from the stream's buffer at every level of
+// vector instructions the processor runs; every reading must agree with the
+// first on everything: message, size, bytes and how far the stream was read.
 #include "harness.h"
 
 #include <cstdlib>
@@ -22,6 +23,12 @@ xbm_reading read_once(const std::uint8_t* data, std::size_t size, bool from_buff
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Every byte the driver may read is copied, so it must be there and
     // initialised.
-    if (!(read_once(data, size, true) == read_once(data, size, false))) std::abort();
+    xbm_reading plain = read_once(data, size, false);
+    for (pm_simd level : simd_levels()) {
+        pm_limit_simd(level);
+        bool same = read_once(data, size, true) == plain;
+        pm_limit_simd(pm_simd::avx2);
+        if (!same) std::abort();
+    }
     return 0;
 }

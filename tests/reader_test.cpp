@@ -1,4 +1,5 @@
 // The X bitmap reader, run in-process on text fixtures.
+#include "driver.h"
 #include "support.h"
 #include "xbm.h"
 
@@ -15,17 +16,50 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-xbm_reading read_xbm(const std::string& text) {
+// The text as a stream to read, again and again.
+std::FILE* stream_of(const std::string& text) {
     std::FILE* stream = std::tmpfile();
     EXPECT_NE(stream, nullptr);
     std::fwrite(text.data(), 1, text.size(), stream);
+    return stream;
+}
+
+xbm_reading read_again(std::FILE* stream) {
     std::rewind(stream);
     xbm_reading result = read_whole_stream(stream);
-    std::fclose(stream);
     if (!result.message.empty()) {
         EXPECT_EQ(result.status, 1);
     }
     return result;
+}
+
+xbm_reading read_xbm(const std::string& text) {
+    std::FILE* stream = stream_of(text);
+    xbm_reading result = read_again(stream);
+    std::fclose(stream);
+    return result;
+}
+
+std::string slurp_file(const std::string& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char block[4096];
+        for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+            text.append(block, got);
+        std::fclose(file);
+    }
+    return text;
+}
+
+// The PBM image the driver writes for what was read.
+std::string pbm_of(const xbm_reading& image) {
+    std::FILE* out = std::tmpfile();
+    write_packed_bitmap(out, image.width, image.height, image.data.data());
+    std::string text;
+    std::rewind(out);
+    for (int c; (c = std::getc(out)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(out);
+    return text;
 }
 
 std::string header(const std::string& width, const std::string& height) {
@@ -155,6 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
         reader_case{"surplus_values_ignored", x11(8, 1, "0x01, 0x02 };\n"), "", 8, 1, {1}},
         reader_case{"high_bytes_and_nul_are_separators",
                     x11(16, 1, std::string("\xff\x80 0x01,\0 0x02 }", 16)), "", 16, 1, {1, 2}},
+        // Long lines of one value each: the vector path's stores, which run
+        // past a line's output, must still stay inside the image.
+        reader_case{"long_lines_of_one_value_each",
+                    x11(8, 3, "0x01," + std::string(40, ' ') + "\n0x02," + std::string(40, ' ') +
+                                  "\n0x03," + std::string(40, ' ') + "\n0x04};" +
+                                  std::string(40, ' ')),
+                    "", 8, 3, {1, 2, 3}},
         reader_case{"rows_of_nine_pixels", x11(9, 2, "0x01, 0x01, 0x80, 0xff };"), "", 9, 2,
                     {0x01, 0x01, 0x80, 0xff}},
         reader_case{"zero_height_reads_nothing", x11(8, 0, ""), "", 8, 0, {}},
@@ -233,9 +274,11 @@ TEST(reader_stream, stops_after_last_value) {
 }
 
 // Values decoded straight from the stream's buffer must come out exactly as
-// the character-by-character reading gives them: the same bytes, the same
-// message, the same stream position.  Checked on generated files in many
-// layouts, and on mutations of them.
+// the character-by-character reading gives them, at every level of vector
+// instructions: the same bytes, the same message, the same stream position.
+// Checked on generated files with lines of many shapes (those of common
+// writers among them), some several stream buffers long, with irregular
+// lines among the regular ones, and on mutations of them.
 namespace differential {
 
 std::string generate(std::mt19937& random) {
@@ -245,9 +288,9 @@ std::string generate(std::mt19937& random) {
     bool x10 = random() % 2 == 0;
     int width = static_cast<int>(random() % 70);
     int height = static_cast<int>(random() % 12);
-    if (random() % 8 == 0) {
-        width = 200 + static_cast<int>(random() % 300); // several stream buffers long
-        height = 40 + static_cast<int>(random() % 40);
+    if (random() % 4 == 0) {
+        width = 100 + static_cast<int>(random() % 400); // many lines, often several buffers
+        height = 20 + static_cast<int>(random() % 60);
     }
     std::string text =
         pick({"", "/* made for a test */\n", "\n"}) +
@@ -255,27 +298,44 @@ std::string generate(std::mt19937& random) {
         (x10 ? "static short img_bits[] = {\n" : "static unsigned char img_bits[] = {\n");
     std::size_t per_row =
         x10 ? static_cast<std::size_t>(width + 15) / 16 : static_cast<std::size_t>(width + 7) / 8;
-    std::size_t count = per_row * static_cast<std::size_t>(height);
-    std::string separator = pick({", ", ",", ",\n   ", " , ", ",\r\n ", ",\t"});
+    // Sometimes more values than the image needs, which are never read.
+    std::size_t count =
+        per_row * static_cast<std::size_t>(height) + (random() % 4 == 0 ? random() % 50 : 0);
+
+    // The shape of the lines.
+    std::string indent = pick({"", " ", "  ", "   ", "\t"});
+    std::string separator = pick({",", ", ", " , ", ",\t", ", "});
+    std::string line_end = pick({",\n", ", \n", ",\r\n", "\n", ",\n"});
+    std::size_t per_line = 1 + random() % 30;
+    bool upper = random() % 3 == 0;
+    std::string prefix =
+        x10 ? pick({"0x", "0x", "x", "0X0x"}) : pick({"0x", "0x", "0X", "", "00x"});
+    bool short_values = !x10 && random() % 8 == 0; // "0x5" for small values
+
+    text += indent;
     for (std::size_t i = 0; i < count; ++i) {
         unsigned value = static_cast<unsigned>(random()) & (x10 ? 0xffffu : 0xffu);
         char digits[16];
         if (x10)
-            std::snprintf(digits, sizeof digits, random() % 4 == 0 ? "%sx%04X" : "%sx%04x",
-                          random() % 8 == 0 ? "" : "0", value);
+            std::snprintf(digits, sizeof digits, upper ? "%04X" : "%04x", value);
         else
-            std::snprintf(digits, sizeof digits, random() % 4 == 0 ? "%s%X" : "%s%02x",
-                          pick({"0x", "0x", "0x", "0X", "", "00x"}).c_str(), value);
-        text += digits;
-        if (i + 1 < count)
-            text += random() % 16 == 0 ? pick({",\n   ", " /* x */ ", "}, "}) : separator;
+            std::snprintf(digits, sizeof digits,
+                          short_values ? (upper ? "%X" : "%x") : (upper ? "%02X" : "%02x"), value);
+        text += prefix + digits;
+        if (i + 1 == count) break;
+        if (random() % 64 == 0)
+            text += pick({",\n/* a comment */\n", " /* x */ ", "}, ", ",\n\n", ",  "});
+        else if (i % per_line == per_line - 1)
+            text += line_end + indent;
+        else
+            text += separator;
     }
     text += pick({"};\n", "}", "", " "});
     return text;
 }
 
 void mutate(std::mt19937& random, std::string* text) {
-    static const char alphabet[] = "0123456789abcdefABCDEFxX, \n\r\t{}/*\0\xff";
+    static const char alphabet[] = "0123456789abcdefABCDEFxX, \n\r\t{}/*\0\xff:@`G";
     int edits = 1 + static_cast<int>(random() % 4);
     for (int i = 0; i < edits && !text->empty(); ++i) {
         std::size_t at = random() % text->size();
@@ -296,22 +356,81 @@ void mutate(std::mt19937& random, std::string* text) {
 
 TEST(reader_fast_path, same_result_as_reading_characters_one_by_one) {
     std::mt19937 random(20261216);
+    std::vector<pm_simd> levels = simd_levels();
     int compared = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         std::string text = generate(random);
         if (round % 2 == 1) mutate(random, &text);
-        xbm_use_stream_buffer(true);
-        xbm_reading fast = read_xbm(text);
+        std::FILE* stream = stream_of(text);
         xbm_use_stream_buffer(false);
-        xbm_reading plain = read_xbm(text);
+        xbm_reading plain = read_again(stream);
         xbm_use_stream_buffer(true);
-        ASSERT_EQ(fast.message, plain.message) << text;
-        ASSERT_TRUE(fast == plain) << text;
-        ++compared;
+        for (pm_simd level : levels) {
+            pm_limit_simd(level);
+            xbm_reading fast = read_again(stream);
+            ASSERT_EQ(fast.message, plain.message) << level_name(level) << "\n" << text;
+            ASSERT_TRUE(fast == plain) << level_name(level) << "\n" << text;
+            ++compared;
+        }
+        pm_limit_simd(pm_simd::avx2);
+        std::fclose(stream);
     }
-    EXPECT_EQ(compared, 3000);
+    EXPECT_EQ(compared, 2000 * static_cast<int>(levels.size()));
 }
 
 } // namespace differential
+
+// The layouts common writers produce, each of the same image: every level
+// reads them to the same bytes, and the driver writes the same PBM image.
+TEST(reader_layouts, every_writer_s_layout_gives_the_same_image) {
+    std::string expected = slurp_file(std::string(FIXTURES_DIR) + "/layouts/expected.pbm");
+    ASSERT_FALSE(expected.empty());
+    for (const char* layout :
+         {"x11-xbitmap", "x11-magick", "x11-pillow", "x10-bitmap", "x10-compact"}) {
+        std::FILE* stream =
+            stream_of(slurp_file(std::string(FIXTURES_DIR) + "/layouts/" + layout + ".xbm"));
+        for (pm_simd level : simd_levels()) {
+            pm_limit_simd(level);
+            xbm_reading result = read_again(stream);
+            EXPECT_EQ(result.message, "") << layout << " " << level_name(level);
+            EXPECT_EQ(pbm_of(result), expected) << layout << " " << level_name(level);
+        }
+        pm_limit_simd(pm_simd::avx2);
+        std::fclose(stream);
+    }
+}
+
+// Any byte in place of a digit or of a separator in the middle of each
+// writer's layout reads the same on every path: a careless hex check would
+// take ':', '@', '`', 'G' or 0x10-0x19 for digits.
+TEST(reader_layouts, any_byte_in_place_of_a_digit_or_a_separator) {
+    std::vector<pm_simd> levels = simd_levels();
+    for (const char* layout :
+         {"x11-xbitmap", "x11-magick", "x11-pillow", "x10-bitmap", "x10-compact"}) {
+        std::string text = slurp_file(std::string(FIXTURES_DIR) + "/layouts/" + layout + ".xbm");
+        // The 40th value, well inside the regular lines.
+        std::size_t value = text.find("0x", text.find('{'));
+        for (int i = 0; i < 40; ++i) value = text.find_first_of("xX", value + 2) - 1;
+        std::size_t digits =
+            text.find_first_not_of("0123456789abcdefABCDEF", value + 2) - value - 2;
+        for (std::size_t at : {value + 2, value + 1 + digits, value + 2 + digits}) {
+            for (int c = 0; c < 256; ++c) {
+                std::string changed = text;
+                changed[at] = static_cast<char>(c);
+                std::FILE* stream = stream_of(changed);
+                xbm_use_stream_buffer(false);
+                xbm_reading plain = read_again(stream);
+                xbm_use_stream_buffer(true);
+                for (pm_simd level : levels) {
+                    pm_limit_simd(level);
+                    ASSERT_TRUE(read_again(stream) == plain)
+                        << layout << " byte " << c << " at " << at << " " << level_name(level);
+                }
+                pm_limit_simd(pm_simd::avx2);
+                std::fclose(stream);
+            }
+        }
+    }
+}
 
 } // namespace

@@ -10,14 +10,22 @@
 // is always due, since the reader keeps the image's last value for itself:
 // the characters between two values may therefore be consumed with the
 // first.)
+//
+// Two paths do the work, text line by text line: whole lines of a learned
+// shape with vector instructions (decode_lines.h), where the processor has
+// them, and otherwise values eight bytes at a time with plain integer
+// operations (decode_words.cpp).
 #pragma once
+
+#include "decode_lines.h"
 
 #include <cstddef>
 
 // Where the next X10 word goes: its low byte, then its high byte unless the
-// word ends a row that has a pad byte.
+// word ends a row that has a pad byte.  `end` is the end of the buffer.
 struct x10_output {
     unsigned char* next;
+    unsigned char* end;
     int words_per_row;
     int words_left_in_row;
     bool pad;
@@ -27,13 +35,33 @@ struct x10_output {
 // the end of the current row.
 void x10_advance(x10_output* out, std::size_t words);
 
-// X11: values "0x" (or "0X") and two hex digits, each ended by one other
-// character.  Stores at most `wanted` values at `out` and returns how many;
-// *consumed is the number of the `size` bytes at `in` used for them.
-std::size_t x11_decode_run(const unsigned char* in, std::size_t size, unsigned char* out,
-                           std::size_t wanted, std::size_t* consumed);
+// What a decoder keeps between runs over one image's values: the shape of
+// line it has learned, and when it may next try to learn one.
+struct decode_state {
+    bool x10;
+    int learn_wait;    // text lines to let pass before the next try
+    int learn_backoff; // how many to let pass after the next failed try
+    alignas(32) line_layout layout;
+    // X10 rows with pad bytes: lines are decoded here, then stored row by row.
+    unsigned char scratch[2 * line_max + 8];
+};
 
-// X10: values "x" and four hex digits, with any characters before the 'x'.
-// Stores at most `wanted` words through `out` and returns how many.
-std::size_t x10_decode_run(const unsigned char* in, std::size_t size, x10_output* out,
-                           std::size_t wanted, std::size_t* consumed);
+void decode_state_init(decode_state* state, bool x10);
+
+// X11: stores at most `wanted` values at `out`, where `room` bytes may be
+// written, and returns how many; *consumed is the number of the `size`
+// bytes at `in` used for them.
+std::size_t x11_decode_run(decode_state* state, const unsigned char* in, std::size_t size,
+                           unsigned char* out, std::size_t wanted, std::size_t room,
+                           std::size_t* consumed);
+
+// X10: stores at most `wanted` words through `out` and returns how many.
+std::size_t x10_decode_run(decode_state* state, const unsigned char* in, std::size_t size,
+                           x10_output* out, std::size_t wanted, std::size_t* consumed);
+
+// The word-at-a-time path, for the values that start within the first
+// `limit` bytes (those of one text line, when `limit` is where it ends).
+std::size_t x11_decode_words(const unsigned char* in, std::size_t size, std::size_t limit,
+                             unsigned char* out, std::size_t wanted, std::size_t* consumed);
+std::size_t x10_decode_words(const unsigned char* in, std::size_t size, std::size_t limit,
+                             x10_output* out, std::size_t wanted, std::size_t* consumed);

@@ -90,14 +90,15 @@ void x10_advance(x10_output* out, std::size_t words) {
     }
 }
 
-std::size_t x10_decode_run(const unsigned char* in, std::size_t size, x10_output* where,
-                           std::size_t wanted, std::size_t* consumed) {
+std::size_t x10_decode_words(const unsigned char* in, std::size_t size, std::size_t limit,
+                             x10_output* where, std::size_t wanted, std::size_t* consumed) {
     *consumed = 0;
     if (size < 16) return 0;
     x10_output local = *where; // kept in registers through the loop
     x10_output* out = &local;
     const unsigned char* p = in;
-    const unsigned char* last = in + (size - 16); // 16 bytes readable up to here
+    // 16 bytes are readable up to here, and values start no later.
+    const unsigned char* last = in + std::min(size - 16, limit);
     std::size_t done = 0;
     while (done < wanted && p <= last) {
         // A run of values, each followed by at most 8 separators, up to the
@@ -135,12 +136,13 @@ std::size_t x10_decode_run(const unsigned char* in, std::size_t size, x10_output
     return done;
 }
 
-std::size_t x11_decode_run(const unsigned char* in, std::size_t size, unsigned char* out,
-                           std::size_t wanted, std::size_t* consumed) {
+std::size_t x11_decode_words(const unsigned char* in, std::size_t size, std::size_t limit,
+                             unsigned char* out, std::size_t wanted, std::size_t* consumed) {
     *consumed = 0;
     if (size < 8) return 0;
     const unsigned char* p = in;
-    const unsigned char* last = in + (size - 8); // 8 bytes readable up to here
+    // 8 bytes are readable up to here, and values start no later.
+    const unsigned char* last = in + std::min(size - 8, limit);
     const unsigned char* out_start = out;
     const unsigned char* out_end = out + wanted;
     // The usual layout: "0x5a, " with the next value right after.

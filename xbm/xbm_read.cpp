@@ -195,13 +195,15 @@ const char* read_x10_value(std::FILE* stream, int* high, int* low) {
 
 const char* read_x10_values(std::FILE* stream, unsigned char* data, int length, int bytes_per_line,
                             bool pad) {
-    x10_output out{data, bytes_per_line / 2, bytes_per_line / 2, pad};
+    x10_output out{data, data + length, bytes_per_line / 2, bytes_per_line / 2, pad};
+    decode_state fast;
+    decode_state_init(&fast, true);
     std::size_t words = static_cast<std::size_t>(length) / 2;
     while (words > 0) {
         std::size_t available = 0;
         if (const unsigned char* bytes = unread_bytes(stream, &available)) {
             std::size_t consumed = 0;
-            words -= x10_decode_run(bytes, available, &out, words - 1, &consumed);
+            words -= x10_decode_run(&fast, bytes, available, &out, words - 1, &consumed);
             stream_consume(stream, consumed);
         }
         int high = 0;
@@ -243,13 +245,16 @@ const char* read_x11_value(std::FILE* stream, int* value) {
 }
 
 const char* read_x11_values(std::FILE* stream, unsigned char* data, int length) {
+    decode_state fast;
+    decode_state_init(&fast, false);
     std::size_t count = 0;
     std::size_t total = static_cast<std::size_t>(length);
     while (count < total) {
         std::size_t available = 0;
         if (const unsigned char* bytes = unread_bytes(stream, &available)) {
             std::size_t consumed = 0;
-            count += x11_decode_run(bytes, available, data + count, total - count - 1, &consumed);
+            count += x11_decode_run(&fast, bytes, available, data + count, total - count - 1,
+                                    total - count, &consumed);
             stream_consume(stream, consumed);
         }
         int value = 0;
@@ -277,9 +282,7 @@ void xbm_read(std::FILE* stream, int* width, int* height, unsigned char** data) 
     int length = 0;
     plan_layout(given_width, given_height, x10, &pad, &bytes_per_line, &length);
 
-    // An empty image still gets a real buffer: malloc(0) may return null.
-    auto* buffer = static_cast<unsigned char*>(
-        std::malloc(length != 0 ? static_cast<std::size_t>(length) : 1));
+    auto* buffer = static_cast<unsigned char*>(pm_allocimage(static_cast<std::size_t>(length)));
     if (buffer == nullptr) pm_error(xbm_msg_out_of_memory);
 
     const char* failure = x10 ? read_x10_values(stream, buffer, length, bytes_per_line, pad)
