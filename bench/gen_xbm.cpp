@@ -1,7 +1,8 @@
-// Writes a large X bitmap of pseudo-random pixels to standard output, the
-// same bytes for the same arguments:
+// Writes a large X bitmap of pseudo-random pixels to standard output in one
+// of the layouts common writers produce, the same bytes for the same
+// arguments:
 //
-//     gen_xbm x11|x10 WIDTH HEIGHT [SEED]
+//     gen_xbm LAYOUT WIDTH HEIGHT [SEED]
 #include "generate.h"
 
 #include <cstdlib>
@@ -20,15 +21,16 @@ bool parse_size(const char* text, long* value) {
 int main(int argc, char* argv[]) {
     long width = 0;
     long height = 0;
-    bool x10 = argc >= 2 && std::strcmp(argv[1], "x10") == 0;
-    bool x11 = argc >= 2 && std::strcmp(argv[1], "x11") == 0;
-    if (argc < 4 || argc > 5 || !(x10 || x11) || !parse_size(argv[2], &width) ||
+    const xbm_layout* layout = argc >= 2 ? find_xbm_layout(argv[1]) : nullptr;
+    if (argc < 4 || argc > 5 || layout == nullptr || !parse_size(argv[2], &width) ||
         !parse_size(argv[3], &height)) {
-        std::fputs("usage: gen_xbm x11|x10 WIDTH HEIGHT [SEED]\n", stderr);
+        std::fputs("usage: gen_xbm LAYOUT WIDTH HEIGHT [SEED]\nlayouts:", stderr);
+        for (int i = 0; i < xbm_layout_count; ++i) std::fprintf(stderr, " %s", xbm_layouts[i].name);
+        std::fputs("\n", stderr);
         return 2;
     }
     std::uint64_t seed = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 1;
-    if (!generate_xbm(stdout, x10, width, height, seed)) {
+    if (!generate_xbm(stdout, layout, width, height, seed)) {
         std::perror("gen_xbm: write error");
         return 1;
     }

@@ -15,10 +15,11 @@
 namespace {
 
 std::string make_xbm(bool x10, long side) {
+    const xbm_layout* layout = find_xbm_layout(x10 ? "x10-bitmap" : "x11-xbitmap");
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
-    generate_xbm(out, x10, side, side, 1);
+    generate_xbm(out, layout, side, side, 1);
     std::fclose(out);
     std::string result(text, size);
     std::free(text);
