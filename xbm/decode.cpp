@@ -20,9 +20,6 @@ namespace {
 // The longest wait between two tries at learning, in text lines.
 constexpr int learn_backoff_max = 64;
 
-// Vector stores may write up to this many bytes past a line's output.
-constexpr std::size_t store_overrun = 8;
-
 std::size_t decode_lines(pm_simd level, const line_layout* layout, const unsigned char* in,
                          std::size_t size, unsigned char* out, std::size_t max_lines) {
     switch (level) {
@@ -49,14 +46,19 @@ std::size_t lines_within(const decode_state* state, std::size_t values, std::siz
 std::size_t run_lines(decode_state* state, pm_simd level, const unsigned char* in, std::size_t size,
                       unsigned char* out, std::size_t values, std::size_t room, bool line_start) {
     line_layout* layout = &state->layout;
-    std::size_t lines = 0;
-    if (layout->length != 0)
-        lines = decode_lines(level, layout, in, size, out, lines_within(state, values, room));
-    if (lines != 0 || !line_start) return lines;
+    if (layout->length != 0) {
+        // Near the end of the bytes, lines wait for the next run.
+        if (size < static_cast<std::size_t>(layout->length) + line_overread) return 0;
+        std::size_t lines =
+            decode_lines(level, layout, in, size, out, lines_within(state, values, room));
+        if (lines != 0) return lines;
+    }
+    if (!line_start || size < 2 * static_cast<std::size_t>(block_max)) return 0;
     if (state->learn_wait > 0) {
         --state->learn_wait;
         return 0;
     }
+    std::size_t lines = 0;
     if (learn_line_layout(in, size, state->x10, layout))
         lines = decode_lines(level, layout, in, size, out, lines_within(state, values, room));
     if (lines != 0) {

@@ -7,6 +7,9 @@
 //        hex digit nor an 'x' (it ends the value); between values, anything
 //        but hex digits.  Two digits after "0x" never exceed 255.
 //   X10  'x' and four hex digits; between values, anything but 'x'.
+//
+// Lines of the same shape follow each other, so a block of them is the
+// learned line repeated.
 #include "decode_lines.h"
 
 #include "hex.h"
@@ -52,52 +55,52 @@ bool scan_line(const unsigned char* in, std::size_t limit, bool x10, int* values
     return true;
 }
 
-// Splits the output into lanes: each takes the digits within one 16-byte
-// load, and if its output leaves room, those within a second one.
+// Vector operations per line, in thousandths, for a block of `lines` lines
+// of `bytes` output bytes each: a 256-bit vector takes two lanes.
+int operations_per_line(int bytes, int lines) {
+    int lanes = (bytes * lines + 7) / 8;
+    return (lanes + 1) / 2 * 1000 / lines;
+}
+
+// Fills the lanes: lane i gathers output bytes 8i to 8i + 7, from as few
+// 16-byte loads as hold their digits.  False if a lane needs more loads than
+// a lane has.
 bool make_lanes(line_layout* layout, int values, const std::uint8_t* digits_at, bool x10) {
     const int digits = x10 ? 4 : 2;
     const int value_bytes = x10 ? 2 : 1;
+    const int lanes = (layout->bytes + 7) / 8;
     std::memset(layout->lane_shuffle, 0x80, sizeof layout->lane_shuffle);
-    std::memset(layout->lane_filler, '0', sizeof layout->lane_filler);
-    int lane = 0;
-    int filled = 0; // output bytes in the lane being filled, 0 for a new lane
-    int load = 0;   // which of its loads
-    for (int v = 0; v < values;) {
-        // The values whose digits lie within sixteen bytes, as many as fit.
-        int start = digits_at[v];
-        int end = v;
-        while (end < values && digits_at[end] + digits - start <= 16 &&
-               filled + (end + 1 - v) * value_bytes <= 8)
-            ++end;
-        if (end == v) { // the lane is full: start the next one
-            ++lane;
-            filled = 0;
-            load = 0;
-            continue;
+    layout->lane_loads = 2;
+    for (int lane = 0; lane < lanes; ++lane) {
+        int load = -1;
+        int start = 0;
+        int filled = 0;
+        for (int v = lane * 8 / value_bytes; v < values && filled < 8; ++v) {
+            if (load < 0 || digits_at[v] + digits - start > 16) {
+                if (++load == lane_loads_max) return false;
+                start = digits_at[v];
+                layout->lane_load[lane][load] = static_cast<std::uint8_t>(start);
+            }
+            unsigned char* shuffle = layout->lane_shuffle[load][lane];
+            for (int b = v * value_bytes; b < (v + 1) * value_bytes; ++b, ++filled) {
+                shuffle[2 * filled] = static_cast<unsigned char>(layout->pair_at[b] - start);
+                shuffle[2 * filled + 1] =
+                    static_cast<unsigned char>(layout->pair_at[b] + 1 - start);
+            }
         }
-        if (lane == lane_max) return false;
-        if (filled == 0) layout->lane_output[lane] = static_cast<std::uint8_t>(v * value_bytes);
-        layout->lane_load[lane][load] = static_cast<std::uint8_t>(start);
-        unsigned char* shuffle = layout->lane_shuffle[load][lane];
-        for (int b = v * value_bytes; b < end * value_bytes; ++b, ++filled) {
-            shuffle[2 * filled] = static_cast<unsigned char>(layout->pair_at[b] - start);
-            shuffle[2 * filled + 1] = static_cast<unsigned char>(layout->pair_at[b] + 1 - start);
-            layout->lane_filler[lane][2 * filled] = 0;
-            layout->lane_filler[lane][2 * filled + 1] = 0;
-        }
-        if (load == 0) layout->lane_load[lane][1] = static_cast<std::uint8_t>(start);
-        v = end;
-        if (++load == 2 || filled == 8) {
-            ++lane;
-            filled = 0;
-            load = 0;
-        }
+        if (load + 1 > layout->lane_loads) layout->lane_loads = load + 1;
+        // Unused loads start where the first does; bytes no value fills take
+        // the first load's first digit.
+        for (int unused = load + 1; unused < lane_loads_max; ++unused)
+            layout->lane_load[lane][unused] = layout->lane_load[lane][0];
+        for (int b = 2 * filled; b < 16; ++b)
+            layout->lane_shuffle[0][lane][b] = layout->lane_shuffle[0][lane][0];
     }
-    if (filled != 0) ++lane;
-    // The spare lane: loads already in range, a store into the scratch.
-    layout->lane_load[lane][0] = layout->lane_load[lane][1] = layout->lane_load[lane - 1][0];
-    layout->lane_output[lane] = static_cast<std::uint8_t>(layout->bytes);
-    layout->lanes = lane;
+    // The spare lane: the first lane's first digit, over and over.
+    for (int load = 0; load < lane_loads_max; ++load)
+        layout->lane_load[lanes][load] = layout->lane_load[0][0];
+    std::memset(layout->lane_shuffle[0][lanes], layout->lane_shuffle[0][0][0], 16);
+    layout->lanes = lanes;
     return true;
 }
 
@@ -107,21 +110,35 @@ bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, line
     layout->length = 0;
     int values = 0;
     int length = 0;
-    std::uint8_t digits_at[line_max];
-    std::size_t limit = size < line_max ? size : line_max;
-    // A line shorter than a 256-bit vector is too short to pay.
-    if (!scan_line(in, limit, x10, &values, digits_at, &length) || length < 32) return false;
+    std::uint8_t digits_at[block_max];
+    std::size_t limit = size < block_max ? size : block_max;
+    if (!scan_line(in, limit, x10, &values, digits_at, &length)) return false;
+
+    // As many lines to a block as keep the vectors fullest.
+    const int bytes = x10 ? 2 * values : values;
+    int lines = 1;
+    for (int more = 2; more <= 4 && more * length <= block_max; ++more) {
+        if (operations_per_line(bytes, more) < operations_per_line(bytes, lines)) lines = more;
+    }
+    // A block shorter than a 256-bit vector is too short to pay.
+    if (lines * length < 32) return false;
 
     std::memset(layout->text, 0, sizeof layout->text);
     std::memset(layout->digit, 0, sizeof layout->digit);
-    std::memcpy(layout->text, in, static_cast<std::size_t>(length));
-    int digits = x10 ? 4 : 2;
+    const int digits = x10 ? 4 : 2;
+    for (int line = 1; line < lines; ++line) {
+        for (int v = 0; v < values; ++v)
+            digits_at[line * values + v] = static_cast<std::uint8_t>(digits_at[v] + line * length);
+    }
+    values *= lines;
+    for (int line = 0; line < lines; ++line)
+        std::memcpy(layout->text + line * length, in, static_cast<std::size_t>(length));
     for (int v = 0; v < values; ++v)
         std::memset(layout->digit + digits_at[v], 0xff, static_cast<std::size_t>(digits));
 
     // X11: one byte a value.  X10: the low byte (last two digits), then the
     // high byte.
-    layout->bytes = x10 ? 2 * values : values;
+    layout->bytes = bytes * lines;
     for (int v = 0; v < values; ++v) {
         if (x10) {
             layout->pair_at[2 * v] = static_cast<std::uint8_t>(digits_at[v] + 2);
@@ -133,6 +150,7 @@ bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, line
     // Up to a whole number of eights, with a pair that is there.
     for (int b = layout->bytes; b % 8 != 0; ++b) layout->pair_at[b] = layout->pair_at[0];
     if (!make_lanes(layout, values, digits_at, x10)) return false;
-    layout->length = length;
+    layout->lines = lines;
+    layout->length = lines * length;
     return true;
 }

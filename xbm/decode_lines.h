@@ -18,55 +18,62 @@
 //
 // A line, as the decoder takes it, runs from where a value starts (X11: its
 // '0'; X10: its 'x') on one text line to the same point on the next, so that
-// its indent and line end are part of it.
+// its indent and line end are part of it.  Lines are decoded in blocks of
+// one to four, as many as keep the vectors full.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// The longest line the vector path takes; longer lines go the word way.
-constexpr int line_max = 248;
+// The longest block the vector path takes; longer lines go the word way.
+constexpr int block_max = 248;
 
-// The digits are gathered in 128-bit lanes of up to eight output bytes.  A
-// lane takes them from at most two 16-byte loads of the line, one byte
-// shuffle each: the digits of its values in pairs, high digit first.
-constexpr int lane_max = 64;
+// The digits are gathered in 128-bit lanes of eight output bytes (the last
+// one of a block may have fewer), lane i giving bytes 8i to 8i + 7.  A lane
+// takes them from at most three 16-byte loads of the block, one byte shuffle
+// each: the digits of its values in pairs, high digit first.
+constexpr int lane_max = block_max / 8 * 2;
+constexpr int lane_loads_max = 3;
 
 struct line_layout {
-    int length; // bytes of one line; 0 while no shape is known
-    int bytes;  // bytes of output one line gives
-    int lanes;
-    // The learned line, and 0xff where a hex digit stands (0 elsewhere).
-    alignas(32) unsigned char text[line_max + 32];
-    alignas(32) unsigned char digit[line_max + 32];
+    int length;     // bytes of one block; 0 while no shape is known
+    int bytes;      // bytes of output one block gives
+    int lines;      // text lines in a block
+    int lanes;      // lanes of a block
+    int lane_loads; // loads a lane takes, 2 or 3
+    // The learned block, and 0xff where a hex digit stands (0 elsewhere).
+    alignas(32) unsigned char text[block_max + 32];
+    alignas(32) unsigned char digit[block_max + 32];
     // Per output byte, where its two digits stand, high digit first; past
     // the last one, up to a multiple of eight, a copy of the first.
-    std::uint8_t pair_at[line_max + 8];
-    // Per lane: where its two loads start, where its output starts, the two
-    // shuffles (0x80 where a byte gathers nothing), and a '0' in each
-    // gathered byte that is no digit (0 in the others), to fill it with.
-    // One spare lane at the end, gathering nothing, lets 256-bit vectors take
-    // lanes two at a time.
-    std::uint8_t lane_load[lane_max + 1][2];
-    std::uint8_t lane_output[lane_max + 1];
-    alignas(32) unsigned char lane_shuffle[2][lane_max + 1][16];
-    alignas(32) unsigned char lane_filler[lane_max + 1][16];
+    std::uint8_t pair_at[block_max + 8];
+    // Per lane: where its loads start, and their shuffles (0x80 where a byte
+    // gathers nothing from that load).  A byte that no value fills gathers
+    // a digit of the block that is there anyway, so every gathered byte must
+    // be a hex digit.  One spare lane at the end, gathering such a digit
+    // only, lets 256-bit vectors take lanes two at a time.
+    std::uint8_t lane_load[lane_max + 1][lane_loads_max];
+    alignas(32) unsigned char lane_shuffle[lane_loads_max][lane_max + 1][16];
 };
 
 // Learns the shape of the line that starts at `in` (at most `size` bytes),
-// for X10 or X11 values.  True if it is one the vector path takes.
+// for X10 or X11 values, and makes a block of such lines.  True if it is one
+// the vector path takes.
 bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, line_layout* layout);
 
-// Decodes lines of `layout`'s shape from `in` (`size` bytes), at most
-// `max_lines`, and returns how many.  Line i gives layout->bytes bytes at
-// out + i * layout->bytes; up to 8 bytes after the last line's output may be
-// written too, as scratch.  Each function is called only at a level the
-// processor runs.
+// Decodes blocks of `layout`'s shape from `in` (`size` bytes), at most
+// `max_lines` blocks, and returns how many.  Block i gives layout->bytes
+// bytes at out + i * layout->bytes; up to `store_overrun` bytes after the
+// last block's output may be written too, as scratch.  Each function is
+// called only at a level the processor runs.
 std::size_t decode_lines_sse2(const line_layout* layout, const unsigned char* in, std::size_t size,
                               unsigned char* out, std::size_t max_lines);
 std::size_t decode_lines_avx2(const line_layout* layout, const unsigned char* in, std::size_t size,
                               unsigned char* out, std::size_t max_lines);
 
-// Bytes a decoder reads past the end of a line: a 16-byte load may start at
-// a line's last digits.
+// Bytes a decoder reads past the end of a block: a 16-byte load may start
+// at its last digits.
 constexpr std::size_t line_overread = 16;
+
+// Bytes a decoder may write past the end of a block's output.
+constexpr std::size_t store_overrun = 16;
