@@ -1,9 +1,8 @@
 // Expansion with AVX2, four packed bytes to thirty-two elements: the four
 // bytes are copied to every 32-bit lane, a byte shuffle spreads each over
 // the eight elements it gives, and each element keeps the one bit that is
-// its pixel (1 << its place in the group): equal to that bit means black.
-// The comparison gives 0xff for black, whose absolute value is the 1 the
-// row wants.
+// its pixel (1 << its place in the group), nonzero for black.  The unsigned
+// minimum with 1 turns that into the 1 the row wants.
 #include "expand.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -21,11 +20,12 @@ __attribute__((target("avx2"))) void expand_four(const unsigned char* packed, un
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, //
                                             2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
     const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201u));
+    const __m256i one = _mm256_set1_epi8(1);
     std::int32_t four = 0;
     std::memcpy(&four, packed, sizeof four);
     __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(four), spread);
-    v = _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), _mm256_abs_epi8(v));
+    v = _mm256_min_epu8(_mm256_and_si256(v, bit), one);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), v);
 }
 
 } // namespace
