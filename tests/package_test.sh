@@ -14,6 +14,8 @@ check "package name" test "$(dpkg-deb -f "$deb" Package)" = xbm2pbm
 check "version matches the program" test "$(dpkg-deb -f "$deb" Version)" = \
     "$("$root/usr/bin/xbm2pbm" --version | cut -d' ' -f2)"
 check "dependencies computed" grep -q 'libc6 (>=' <(dpkg-deb -f "$deb" Depends)
+# Loading the C++ runtime library would cost more than converting an icon.
+check "needs the C library alone" test -z "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | grep -v libc6)"
 check "description" test -n "$(dpkg-deb -f "$deb" Description)"
 check "installed program converts a fixture" \
     cmp <("$root/usr/bin/xbm2pbm" "$source_dir/examples/smiley.xbm") "$source_dir/examples/smiley.pbm"
