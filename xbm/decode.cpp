@@ -59,7 +59,9 @@ std::size_t run_lines(decode_state* state, pm_simd level, const unsigned char* i
         return 0;
     }
     std::size_t lines = 0;
-    if (learn_line_layout(in, size, state->x10, layout))
+    // A 256-bit vector takes two lanes, a 128-bit one (SSE2) one.
+    int lanes_per_vector = level == pm_simd::avx2 ? 2 : 1;
+    if (learn_line_layout(in, size, state->x10, lanes_per_vector, layout))
         lines = decode_lines(level, layout, in, size, out, lines_within(state, values, room));
     if (lines != 0) {
         state->learn_backoff = 1;

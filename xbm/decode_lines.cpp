@@ -56,10 +56,10 @@ bool scan_line(const unsigned char* in, std::size_t limit, bool x10, int* values
 }
 
 // Vector operations per line, in thousandths, for a block of `lines` lines
-// of `bytes` output bytes each: a 256-bit vector takes two lanes.
-int operations_per_line(int bytes, int lines) {
+// of `bytes` output bytes each, with vectors of `lanes_per_vector` lanes.
+int operations_per_line(int bytes, int lines, int lanes_per_vector) {
     int lanes = (bytes * lines + 7) / 8;
-    return (lanes + 1) / 2 * 1000 / lines;
+    return (lanes + lanes_per_vector - 1) / lanes_per_vector * 1000 / lines;
 }
 
 // Fills the lanes: lane i gathers output bytes 8i to 8i + 7, from as few
@@ -106,7 +106,8 @@ bool make_lanes(line_layout* layout, int values, const std::uint8_t* digits_at, 
 
 } // namespace
 
-bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, line_layout* layout) {
+bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int lanes_per_vector,
+                       line_layout* layout) {
     layout->length = 0;
     int values = 0;
     int length = 0;
@@ -118,7 +119,9 @@ bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, line
     const int bytes = x10 ? 2 * values : values;
     int lines = 1;
     for (int more = 2; more <= 4 && more * length <= block_max; ++more) {
-        if (operations_per_line(bytes, more) < operations_per_line(bytes, lines)) lines = more;
+        if (operations_per_line(bytes, more, lanes_per_vector) <
+            operations_per_line(bytes, lines, lanes_per_vector))
+            lines = more;
     }
     // A block shorter than a 256-bit vector is too short to pay.
     if (lines * length < 32) return false;

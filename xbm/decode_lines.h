@@ -57,9 +57,11 @@ struct line_layout {
 };
 
 // Learns the shape of the line that starts at `in` (at most `size` bytes),
-// for X10 or X11 values, and makes a block of such lines.  True if it is one
-// the vector path takes.
-bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, line_layout* layout);
+// for X10 or X11 values, and makes a block of such lines, as many as keep
+// vectors of `lanes_per_vector` lanes fullest.  True if it is one the vector
+// path takes.
+bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int lanes_per_vector,
+                       line_layout* layout);
 
 // Decodes blocks of `layout`'s shape from `in` (`size` bytes), at most
 // `max_lines` blocks, and returns how many.  Block i gives layout->bytes
