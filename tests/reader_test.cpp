@@ -273,6 +273,33 @@ TEST(reader_stream, stops_after_last_value) {
     EXPECT_EQ(read_xbm(empty_text).consumed, static_cast<long>(empty_text.find("0x01")));
 }
 
+// Reads the stream the plain way, then from its buffer at every level of
+// vector instructions this processor runs; success when every reading is
+// the plain one.  *compared counts the readings compared.
+testing::AssertionResult every_level_reads_as_plain(std::FILE* stream, int* compared) {
+    xbm_use_stream_buffer(false);
+    xbm_reading plain = read_again(stream);
+    xbm_use_stream_buffer(true);
+    testing::AssertionResult result = testing::AssertionSuccess();
+    for (pm_simd level : simd_levels()) {
+        pm_limit_simd(level);
+        xbm_reading fast = read_again(stream);
+        if (!(fast == plain)) {
+            result = testing::AssertionFailure()
+                     << "at " << level_name(level) << " the reading differs from the plain one"
+                     << " (messages \"" << fast.message << "\" and \"" << plain.message << "\")";
+            break;
+        }
+        ++*compared;
+    }
+    pm_limit_simd(pm_simd::avx2);
+    return result;
+}
+
+// The layouts common writers produce, as the fixtures have them.
+const char* const writer_layouts[] = {"x11-xbitmap", "x11-magick", "x11-pillow", "x10-bitmap",
+                                      "x10-compact"};
+
 // Values decoded straight from the stream's buffer must come out exactly as
 // the character-by-character reading gives them, at every level of vector
 // instructions: the same bytes, the same message, the same stream position.
@@ -356,26 +383,16 @@ void mutate(std::mt19937& random, std::string* text) {
 
 TEST(reader_fast_path, same_result_as_reading_characters_one_by_one) {
     std::mt19937 random(20261216);
-    std::vector<pm_simd> levels = simd_levels();
     int compared = 0;
     for (int round = 0; round < 2000; ++round) {
         std::string text = generate(random);
         if (round % 2 == 1) mutate(random, &text);
         std::FILE* stream = stream_of(text);
-        xbm_use_stream_buffer(false);
-        xbm_reading plain = read_again(stream);
-        xbm_use_stream_buffer(true);
-        for (pm_simd level : levels) {
-            pm_limit_simd(level);
-            xbm_reading fast = read_again(stream);
-            ASSERT_EQ(fast.message, plain.message) << level_name(level) << "\n" << text;
-            ASSERT_TRUE(fast == plain) << level_name(level) << "\n" << text;
-            ++compared;
-        }
-        pm_limit_simd(pm_simd::avx2);
+        testing::AssertionResult alike = every_level_reads_as_plain(stream, &compared);
         std::fclose(stream);
+        ASSERT_TRUE(alike) << text;
     }
-    EXPECT_EQ(compared, 2000 * static_cast<int>(levels.size()));
+    EXPECT_EQ(compared, 2000 * static_cast<int>(simd_levels().size()));
 }
 
 } // namespace differential
@@ -385,8 +402,7 @@ TEST(reader_fast_path, same_result_as_reading_characters_one_by_one) {
 TEST(reader_layouts, every_writer_s_layout_gives_the_same_image) {
     std::string expected = slurp_file(std::string(FIXTURES_DIR) + "/layouts/expected.pbm");
     ASSERT_FALSE(expected.empty());
-    for (const char* layout :
-         {"x11-xbitmap", "x11-magick", "x11-pillow", "x10-bitmap", "x10-compact"}) {
+    for (const char* layout : writer_layouts) {
         std::FILE* stream =
             stream_of(slurp_file(std::string(FIXTURES_DIR) + "/layouts/" + layout + ".xbm"));
         for (pm_simd level : simd_levels()) {
@@ -404,9 +420,8 @@ TEST(reader_layouts, every_writer_s_layout_gives_the_same_image) {
 // writer's layout reads the same on every path: a careless hex check would
 // take ':', '@', '`', 'G' or 0x10-0x19 for digits.
 TEST(reader_layouts, any_byte_in_place_of_a_digit_or_a_separator) {
-    std::vector<pm_simd> levels = simd_levels();
-    for (const char* layout :
-         {"x11-xbitmap", "x11-magick", "x11-pillow", "x10-bitmap", "x10-compact"}) {
+    int compared = 0;
+    for (const char* layout : writer_layouts) {
         std::string text = slurp_file(std::string(FIXTURES_DIR) + "/layouts/" + layout + ".xbm");
         // The 40th value, well inside the regular lines.
         std::size_t value = text.find("0x", text.find('{'));
@@ -418,19 +433,13 @@ TEST(reader_layouts, any_byte_in_place_of_a_digit_or_a_separator) {
                 std::string changed = text;
                 changed[at] = static_cast<char>(c);
                 std::FILE* stream = stream_of(changed);
-                xbm_use_stream_buffer(false);
-                xbm_reading plain = read_again(stream);
-                xbm_use_stream_buffer(true);
-                for (pm_simd level : levels) {
-                    pm_limit_simd(level);
-                    ASSERT_TRUE(read_again(stream) == plain)
-                        << layout << " byte " << c << " at " << at << " " << level_name(level);
-                }
-                pm_limit_simd(pm_simd::avx2);
+                testing::AssertionResult alike = every_level_reads_as_plain(stream, &compared);
                 std::fclose(stream);
+                ASSERT_TRUE(alike) << layout << " byte " << c << " at " << at;
             }
         }
     }
+    EXPECT_EQ(compared, 5 * 3 * 256 * static_cast<int>(simd_levels().size()));
 }
 
 } // namespace

@@ -153,7 +153,6 @@ bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int 
     // Up to a whole number of eights, with a pair that is there.
     for (int b = layout->bytes; b % 8 != 0; ++b) layout->pair_at[b] = layout->pair_at[0];
     if (!make_lanes(layout, values, digits_at, x10)) return false;
-    layout->lines = lines;
     layout->length = lines * length;
     return true;
 }

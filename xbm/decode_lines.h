@@ -38,7 +38,6 @@ constexpr int lane_loads_max = 3;
 struct line_layout {
     int length;     // bytes of one block; 0 while no shape is known
     int bytes;      // bytes of output one block gives
-    int lines;      // text lines in a block
     int lanes;      // lanes of a block
     int lane_loads; // loads a lane takes, 2 or 3
     // The learned block, and 0xff where a hex digit stands (0 elsewhere).

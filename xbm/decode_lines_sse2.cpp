@@ -30,7 +30,8 @@ __attribute__((target("sse2"))) __m128i chunk_same(const line_layout* layout,
                         load128(layout->digit + at));
 }
 
-int pair_at(const unsigned char* line, std::uint8_t at) {
+// The two digits at `at` in the line, as one 16-bit number.
+int digit_pair(const unsigned char* line, std::uint8_t at) {
     std::uint16_t pair = 0;
     std::memcpy(&pair, line + at, sizeof pair);
     return pair;
@@ -39,14 +40,14 @@ int pair_at(const unsigned char* line, std::uint8_t at) {
 // The eight pairs of digits at `at` in the line, side by side.
 __attribute__((target("sse2"))) __m128i gather_eight(const unsigned char* line,
                                                      const std::uint8_t* at) {
-    __m128i v = _mm_cvtsi32_si128(pair_at(line, at[0]));
-    v = _mm_insert_epi16(v, pair_at(line, at[1]), 1);
-    v = _mm_insert_epi16(v, pair_at(line, at[2]), 2);
-    v = _mm_insert_epi16(v, pair_at(line, at[3]), 3);
-    v = _mm_insert_epi16(v, pair_at(line, at[4]), 4);
-    v = _mm_insert_epi16(v, pair_at(line, at[5]), 5);
-    v = _mm_insert_epi16(v, pair_at(line, at[6]), 6);
-    return _mm_insert_epi16(v, pair_at(line, at[7]), 7);
+    __m128i v = _mm_cvtsi32_si128(digit_pair(line, at[0]));
+    v = _mm_insert_epi16(v, digit_pair(line, at[1]), 1);
+    v = _mm_insert_epi16(v, digit_pair(line, at[2]), 2);
+    v = _mm_insert_epi16(v, digit_pair(line, at[3]), 3);
+    v = _mm_insert_epi16(v, digit_pair(line, at[4]), 4);
+    v = _mm_insert_epi16(v, digit_pair(line, at[5]), 5);
+    v = _mm_insert_epi16(v, digit_pair(line, at[6]), 6);
+    return _mm_insert_epi16(v, digit_pair(line, at[7]), 7);
 }
 
 // x <= limit, unsigned, byte by byte: 0xff where true.
