@@ -2,8 +2,10 @@
 // standard output, messages and exit status.
 //
 // The program under test is XBM2PBM_PATH, or the file named by the
-// environment variable XBM2PBM; XBM2PBM_RUNNER, when set, names a program
-// that runs it (an emulator, for a build for another platform).
+// environment variable XBM2PBM.  A program built for another processor or
+// system runs under a runner (an emulator): the words of XBM2PBM_RUNNER when
+// it is set, otherwise the emulator the build itself runs its programs
+// under (XBM2PBM_EMULATOR: empty in a native build).
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,14 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
+std::vector<std::string> runner() {
+    const char* words = std::getenv("XBM2PBM_RUNNER");
+    std::istringstream split(words != nullptr ? words : XBM2PBM_EMULATOR);
+    std::vector<std::string> runner;
+    for (std::string word; split >> word;) runner.push_back(word);
+    return runner;
+}
+
 std::string program() {
     const char* path = std::getenv("XBM2PBM");
     return path != nullptr ? path : XBM2PBM_PATH;
@@ -84,9 +94,7 @@ result run(const invocation& call) {
     std::string out_path = temp_dir() + "/stdout";
     std::string err_path = temp_dir() + "/stderr";
 
-    std::vector<std::string> words;
-    if (const char* runner = std::getenv("XBM2PBM_RUNNER"); runner != nullptr && *runner != '\0')
-        words.push_back(runner);
+    std::vector<std::string> words = runner();
     words.push_back(program());
     words.insert(words.end(), call.args.begin(), call.args.end());
     std::vector<char*> argv;
@@ -277,7 +285,7 @@ TEST(cli_memory, allocation_failure_is_out_of_memory) {
 #ifdef XBM2PBM_SANITIZED
     GTEST_SKIP() << "the sanitizers need more address space than the limit allows";
 #endif
-    if (std::getenv("XBM2PBM_RUNNER") != nullptr) GTEST_SKIP() << "limit applies to the runner";
+    if (!runner().empty()) GTEST_SKIP() << "limit applies to the runner";
     invocation call{{}, x11(2147483640, 8, "0x01,")};
     call.memory_limit = 256L << 20;
     result r = run(call);
@@ -297,7 +305,7 @@ TEST(cli_memory, claimed_size_costs_nothing_until_read) {
 #ifdef XBM2PBM_SANITIZED
     GTEST_SKIP() << "the sanitizers add their own memory";
 #endif
-    if (std::getenv("XBM2PBM_RUNNER") != nullptr) GTEST_SKIP() << "measures the runner";
+    if (!runner().empty()) GTEST_SKIP() << "measures the runner";
     result r = run({{}, x11(2147483640, 8, "0x01, 0x02,")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "xbm2pbm: EOF / read error\n");
@@ -308,7 +316,7 @@ TEST(cli_memory, peak_is_the_packed_image_and_one_row) {
 #ifdef XBM2PBM_SANITIZED
     GTEST_SKIP() << "the sanitizers add their own memory";
 #endif
-    if (std::getenv("XBM2PBM_RUNNER") != nullptr) GTEST_SKIP() << "measures the runner";
+    if (!runner().empty()) GTEST_SKIP() << "measures the runner";
     const long side = 8000;
     const long packed = side * side / 8;
     {

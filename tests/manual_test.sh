@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The manual page formats without a warning, and it and --help name the same
 # options.
-#     manual_test.sh PROGRAM MANUAL
+#     manual_test.sh MANUAL PROGRAM...   (the program's command: an emulator
+#                                        and its words may come first)
 set -euo pipefail
-program=$1
-manual=$2
+manual=$1
+shift
 
 warnings=$(groff -man -ww -z "$manual" 2>&1)
 if [ -n "$warnings" ]; then
     echo "groff warns about $manual:"; echo "$warnings"; exit 1
 fi
 
-help_options=$("$program" --help | grep -oE -- '(^| )--[a-z]*' | tr -d ' ' | sort -u)
+help_options=$("$@" --help | grep -oE -- '(^| )--[a-z]*' | tr -d ' ' | sort -u)
 # Options stand as ".B \-\-name" at the start of the OPTIONS section's items.
 manual_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$manual" | grep -E '^\.B \\-\\-' |
                  sed -e 's/^\.B //' -e 's/\\-/-/g' | sort -u)
