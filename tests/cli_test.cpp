@@ -101,8 +101,13 @@ result run(const invocation& call) {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    // A pipe whose reader is gone before the child starts: closed here, not
+    // after the fork, where the child could write before it goes.
     int pipe_ends[2] = {-1, -1};
-    if (call.out == output_kind::broken_pipe && pipe(pipe_ends) != 0) return {};
+    if (call.out == output_kind::broken_pipe) {
+        if (pipe(pipe_ends) != 0) return {};
+        close(pipe_ends[0]);
+    }
 
     pid_t child = fork();
     if (child == 0) {
@@ -123,7 +128,6 @@ result run(const invocation& call) {
         case output_kind::closed:
             break;
         case output_kind::broken_pipe:
-            close(pipe_ends[0]);
             place(pipe_ends[1], 1);
             signal(SIGPIPE, SIG_IGN); // ignored dispositions survive exec
             break;
@@ -139,10 +143,7 @@ result run(const invocation& call) {
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    if (call.out == output_kind::broken_pipe) {
-        close(pipe_ends[0]); // the reader goes away before anything is written
-        close(pipe_ends[1]);
-    }
+    if (call.out == output_kind::broken_pipe) close(pipe_ends[1]);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
