@@ -31,7 +31,10 @@ constexpr expansion_table_t expansion = make_expansion_table();
 void expand_row(const unsigned char* packed, int width, unsigned char* row, pm_simd level) {
     std::size_t whole = static_cast<std::size_t>(width) / 8;
     // With SSE2 alone the table is as fast as vectors.
-    std::size_t i = level == pm_simd::avx2 ? expand_bytes_avx2(packed, whole, row) : 0;
+    std::size_t i = level == pm_simd::avx2    ? expand_bytes_avx2(packed, whole, row)
+                    : level == pm_simd::ssse3 ? expand_bytes_ssse3(packed, whole, row)
+                    : level == pm_simd::neon  ? expand_bytes_neon(packed, whole, row)
+                                              : 0;
     for (; i + 4 <= whole; i += 4) {
         std::memcpy(row + 8 * i, expansion.pixels[packed[i]], 8);
         std::memcpy(row + 8 * i + 8, expansion.pixels[packed[i + 1]], 8);

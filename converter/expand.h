@@ -7,4 +7,6 @@
 
 #include <cstddef>
 
+std::size_t expand_bytes_ssse3(const unsigned char* packed, std::size_t bytes, unsigned char* row);
 std::size_t expand_bytes_avx2(const unsigned char* packed, std::size_t bytes, unsigned char* row);
+std::size_t expand_bytes_neon(const unsigned char* packed, std::size_t bytes, unsigned char* row);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (pm_simd level : simd_levels()) {
         pm_limit_simd(level);
         bool same = read_once(data, size, true) == plain;
-        pm_limit_simd(pm_simd::avx2);
+        pm_limit_simd(pm_simd_best());
         if (!same) std::abort();
     }
     return 0;

@@ -165,8 +165,14 @@ unsigned char pack_eight(const unsigned char* elements) {
 void pack_groups(const unsigned char* row, std::size_t groups, unsigned char* packed) {
     std::size_t i = 0;
     switch (pm_simd_level()) {
+    case pm_simd::neon:
+        i = pack_groups_neon(row, groups, packed);
+        break;
     case pm_simd::avx2:
         i = pack_groups_avx2(row, groups, packed);
+        break;
+    case pm_simd::ssse3:
+        i = pack_groups_ssse3(row, groups, packed);
         break;
     case pm_simd::sse2:
         i = pack_groups_sse2(row, groups, packed);

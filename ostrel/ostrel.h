@@ -65,8 +65,10 @@ void pbm_writepbmrow(std::FILE* out, const unsigned char* row, int cols, bool fo
 // Vector instructions.  Parts with a faster path for a vector instruction
 // set take it when the processor has that set, as this level says; the
 // processor is asked once.  The plain path, taken at `none`, is the
-// reference that every other level must match exactly.
-enum class pm_simd { none, sse2, avx2 };
+// reference that every other level must match exactly.  The x86 levels
+// each include the ones before them (SSE2, SSSE3, AVX2); NEON is the level
+// of every 64-bit Arm processor.
+enum class pm_simd { none, sse2, ssse3, avx2, neon };
 
 // The level to use: the processor's best, or the limit set below.
 pm_simd pm_simd_level();
@@ -74,8 +76,12 @@ pm_simd pm_simd_level();
 // The best level this processor runs.
 pm_simd pm_simd_best();
 
-// For tests and benchmarks: use no level above `most` (never one above the
-// processor's best).  pm_limit_simd(pm_simd::avx2) lifts the limit.
+// Whether this processor runs `level` (`none` always).
+bool pm_simd_runs(pm_simd level);
+
+// For tests and benchmarks: use `most` if the processor runs it, otherwise
+// its best level (so a limit above what an x86 processor has caps nothing).
+// pm_limit_simd(pm_simd_best()) lifts the limit.
 void pm_limit_simd(pm_simd most);
 
 // For tests and fuzzers only.  When a hook is set, a report is not printed:

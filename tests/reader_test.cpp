@@ -292,7 +292,7 @@ testing::AssertionResult every_level_reads_as_plain(std::FILE* stream, int* comp
         }
         ++*compared;
     }
-    pm_limit_simd(pm_simd::avx2);
+    pm_limit_simd(pm_simd_best());
     return result;
 }
 
@@ -411,7 +411,7 @@ TEST(reader_layouts, every_writer_s_layout_gives_the_same_image) {
             EXPECT_EQ(result.message, "") << layout << " " << level_name(level);
             EXPECT_EQ(pbm_of(result), expected) << layout << " " << level_name(level);
         }
-        pm_limit_simd(pm_simd::avx2);
+        pm_limit_simd(pm_simd_best());
         std::fclose(stream);
     }
 }

@@ -54,16 +54,21 @@ inline xbm_reading read_whole_stream(std::FILE* stream) {
 // The levels of vector instructions this processor runs, plain first.
 inline std::vector<pm_simd> simd_levels() {
     std::vector<pm_simd> levels;
-    for (pm_simd level : {pm_simd::none, pm_simd::sse2, pm_simd::avx2}) {
-        if (level <= pm_simd_best()) levels.push_back(level);
+    for (pm_simd level :
+         {pm_simd::none, pm_simd::sse2, pm_simd::ssse3, pm_simd::avx2, pm_simd::neon}) {
+        if (pm_simd_runs(level)) levels.push_back(level);
     }
     return levels;
 }
 
 inline const char* level_name(pm_simd level) {
     switch (level) {
+    case pm_simd::neon:
+        return "neon";
     case pm_simd::avx2:
         return "avx2";
+    case pm_simd::ssse3:
+        return "ssse3";
     case pm_simd::sse2:
         return "sse2";
     case pm_simd::none:

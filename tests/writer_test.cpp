@@ -95,7 +95,7 @@ TEST(writer, every_level_packs_alike) {
             EXPECT_EQ(written_row(cols, row.data(), false), plain)
                 << cols << " " << level_name(level);
         }
-        pm_limit_simd(pm_simd::avx2);
+        pm_limit_simd(pm_simd_best());
     }
 }
 
@@ -110,7 +110,7 @@ TEST(driver, every_level_expands_alike) {
             pm_limit_simd(level);
             EXPECT_EQ(convert(width, 3, packed), plain) << width << " " << level_name(level);
         }
-        pm_limit_simd(pm_simd::avx2);
+        pm_limit_simd(pm_simd_best());
     }
 }
 

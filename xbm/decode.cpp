@@ -23,8 +23,12 @@ constexpr int learn_backoff_max = 64;
 std::size_t decode_lines(pm_simd level, const line_layout* layout, const unsigned char* in,
                          std::size_t size, unsigned char* out, std::size_t max_lines) {
     switch (level) {
+    case pm_simd::neon:
+        return decode_lines_neon(layout, in, size, out, max_lines);
     case pm_simd::avx2:
         return decode_lines_avx2(layout, in, size, out, max_lines);
+    case pm_simd::ssse3:
+        return decode_lines_ssse3(layout, in, size, out, max_lines);
     case pm_simd::sse2:
         return decode_lines_sse2(layout, in, size, out, max_lines);
     case pm_simd::none:
@@ -59,8 +63,9 @@ std::size_t run_lines(decode_state* state, pm_simd level, const unsigned char* i
         return 0;
     }
     std::size_t lines = 0;
-    // A 256-bit vector takes two lanes, a 128-bit one (SSE2) one.
-    int lanes_per_vector = level == pm_simd::avx2 ? 2 : 1;
+    // AVX2's 256-bit vectors take two lanes, and so do the SSSE3 and NEON
+    // decoders, which take lanes two at a time; SSE2 takes one.
+    int lanes_per_vector = level == pm_simd::sse2 ? 1 : 2;
     if (learn_line_layout(in, size, state->x10, lanes_per_vector, layout))
         lines = decode_lines(level, layout, in, size, out, lines_within(state, values, room));
     if (lines != 0) {

@@ -1,0 +1,148 @@
+// Blocks of lines with SSSE3: the AVX2 way on 128-bit vectors, lanes taken
+// two at a time.  The shape is checked 16 bytes at a time (each byte equal
+// to the learned block's, or a digit position).  Each lane's digits are
+// gathered from its two or three 16-byte loads by byte shuffles that put
+// each output byte's two digits side by side, high digit first.  Each
+// gathered digit is checked exactly with two table lookups by its nibbles:
+// the low nibble's entry says which classes it may belong to ('0'-'9': 0-9;
+// 'A'-'F' and 'a'-'f': 1-6), the high nibble's which class it names (3:
+// digits; 4 and 6: letters); any other byte (':', '@', 'G', 0x10-0x19,
+// anything with the top bit set, ...) has no class in common.  Its value is
+// the low nibble, plus 9 for a letter.  A multiply-add joins each pair into
+// a 16-bit high * 16 + low, and a pack with unsigned saturation turns two
+// lanes' words into their sixteen bytes.  A block is counted only when the
+// shape and every digit pass.
+#include "decode_lines.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <tmmintrin.h>
+
+namespace {
+
+__attribute__((target("ssse3"))) __m128i load128(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// The layout's own vectors are aligned, so that they fold into the
+// instructions that use them.
+__attribute__((target("ssse3"))) __m128i load_aligned(const unsigned char* p) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// 0xff in each byte of the chunk at `at` that is as the learned block has it
+// (`at` a multiple of 16).
+__attribute__((target("ssse3"))) __m128i chunk_same(const line_layout* layout,
+                                                    const unsigned char* block, std::size_t at) {
+    __m128i equal = _mm_cmpeq_epi8(load128(block + at), load_aligned(layout->text + at));
+    return _mm_or_si128(equal, load_aligned(layout->digit + at));
+}
+
+// Where one lane's loads start, and their shuffles.
+template <std::size_t loads> struct lane_gather {
+    std::size_t at[loads];
+    __m128i shuffle[loads];
+};
+
+template <std::size_t loads>
+__attribute__((target("ssse3"))) lane_gather<loads> lane_gather_of(const line_layout* layout,
+                                                                   int lane) {
+    lane_gather<loads> gather{};
+    for (std::size_t load = 0; load < loads; ++load) {
+        gather.at[load] = layout->lane_load[lane][load];
+        gather.shuffle[load] = load_aligned(layout->lane_shuffle[load][lane]);
+    }
+    return gather;
+}
+
+// The 16-bit words high * 16 + low of a lane's pairs of digits; their
+// classes are folded into *classes.
+template <std::size_t loads>
+__attribute__((target("ssse3"))) __m128i lane_words(const lane_gather<loads>& gather,
+                                                    const unsigned char* block,
+                                                    __m128i* classes) {
+    // Per nibble: bit 0 for the class of '0'-'9', bit 1 for the letters.
+    const __m128i low_classes = _mm_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+    const __m128i high_classes = _mm_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i letter_add = _mm_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i nibble = _mm_set1_epi8(0x0f);
+    const __m128i high_low = _mm_set1_epi16(0x0110); // bytes 16, 1
+    __m128i digits = _mm_shuffle_epi8(load128(block + gather.at[0]), gather.shuffle[0]);
+    for (std::size_t load = 1; load < loads; ++load)
+        digits = _mm_or_si128(digits, _mm_shuffle_epi8(load128(block + gather.at[load]),
+                                                       gather.shuffle[load]));
+    __m128i low = _mm_and_si128(digits, nibble);
+    __m128i high = _mm_and_si128(_mm_srli_epi16(digits, 4), nibble);
+    *classes = _mm_min_epu8(*classes, _mm_and_si128(_mm_shuffle_epi8(low_classes, low),
+                                                    _mm_shuffle_epi8(high_classes, high)));
+    __m128i values = _mm_add_epi8(low, _mm_shuffle_epi8(letter_add, high));
+    return _mm_maddubs_epi16(values, high_low);
+}
+
+// `loads`: loads a lane takes; `one_pair`: whether a block has at most two
+// lanes (the common case: their gathers are then kept at hand).
+template <std::size_t loads, bool one_pair>
+__attribute__((target("ssse3"))) std::size_t
+decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t size,
+              unsigned char* out, std::size_t max_blocks) {
+    const auto length = static_cast<std::size_t>(layout->length);
+    const auto bytes = static_cast<std::size_t>(layout->bytes);
+    const int lanes = one_pair ? 2 : layout->lanes;
+    const std::size_t last_chunk = length - 16;
+    const lane_gather<loads> first_pair[2] = {lane_gather_of<loads>(layout, 0),
+                                              lane_gather_of<loads>(layout, 1)};
+    // The blocks the bytes hold, with the bytes a load may read past one.
+    std::size_t blocks = size < line_overread ? 0 : (size - line_overread) / length;
+    if (blocks > max_blocks) blocks = max_blocks;
+    for (std::size_t block = 0; block < blocks; ++block) {
+        // Chunks at 0, 16, ..., two at a time, and the last one ending with
+        // the block.
+        __m128i same = _mm_or_si128(_mm_cmpeq_epi8(load128(in + last_chunk),
+                                                   load128(layout->text + last_chunk)),
+                                    load128(layout->digit + last_chunk));
+        std::size_t at = 0;
+        for (; at + 16 < last_chunk; at += 32)
+            same = _mm_and_si128(same, _mm_and_si128(chunk_same(layout, in, at),
+                                                     chunk_same(layout, in, at + 16)));
+        if (at < last_chunk) same = _mm_and_si128(same, chunk_same(layout, in, at));
+        __m128i classes = _mm_set1_epi8(-1); // the least, byte by byte
+        for (int lane = 0; lane < lanes; lane += 2) {
+            __m128i first = one_pair ? lane_words<loads>(first_pair[0], in, &classes)
+                                     : lane_words<loads>(lane_gather_of<loads>(layout, lane),
+                                                         in, &classes);
+            __m128i second = one_pair ? lane_words<loads>(first_pair[1], in, &classes)
+                                      : lane_words<loads>(lane_gather_of<loads>(layout, lane + 1),
+                                                          in, &classes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * lane),
+                             _mm_packus_epi16(first, second));
+        }
+        __m128i not_hex = _mm_cmpeq_epi8(classes, _mm_setzero_si128());
+        if (_mm_movemask_epi8(_mm_andnot_si128(not_hex, same)) != 0xffff) return block;
+        in += length;
+        out += bytes;
+    }
+    return blocks;
+}
+
+} // namespace
+
+__attribute__((target("ssse3"))) std::size_t decode_lines_ssse3(const line_layout* layout,
+                                                                const unsigned char* in,
+                                                                std::size_t size,
+                                                                unsigned char* out,
+                                                                std::size_t max_lines) {
+    if (layout->lanes <= 2)
+        return layout->lane_loads == 3 ? decode_blocks<3, true>(layout, in, size, out, max_lines)
+                                       : decode_blocks<2, true>(layout, in, size, out, max_lines);
+    return layout->lane_loads == 3 ? decode_blocks<3, false>(layout, in, size, out, max_lines)
+                                   : decode_blocks<2, false>(layout, in, size, out, max_lines);
+}
+
+#else
+
+std::size_t decode_lines_ssse3(const line_layout*, const unsigned char*, std::size_t,
+                               unsigned char*, std::size_t) {
+    return 0;
+}
+
+#endif
