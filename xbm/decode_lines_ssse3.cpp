@@ -38,6 +38,36 @@ __attribute__((target("ssse3"))) __m128i chunk_same(const line_layout* layout,
     return _mm_or_si128(equal, load_aligned(layout->digit + at));
 }
 
+// 0xff in each byte of the block that is as the learned one has it: the
+// `chunks` chunks at 0, 16, ... (at most 15) in one straight run, entered
+// at their number, and the last chunk, which ends with the block.
+__attribute__((target("ssse3"))) __m128i block_same(const line_layout* layout,
+                                                    const unsigned char* block,
+                                                    std::size_t chunks, std::size_t last_chunk) {
+    __m128i same = _mm_or_si128(_mm_cmpeq_epi8(load128(block + last_chunk),
+                                               load128(layout->text + last_chunk)),
+                                load128(layout->digit + last_chunk));
+    switch (chunks) {
+    case 15: same = _mm_and_si128(same, chunk_same(layout, block, 224)); [[fallthrough]];
+    case 14: same = _mm_and_si128(same, chunk_same(layout, block, 208)); [[fallthrough]];
+    case 13: same = _mm_and_si128(same, chunk_same(layout, block, 192)); [[fallthrough]];
+    case 12: same = _mm_and_si128(same, chunk_same(layout, block, 176)); [[fallthrough]];
+    case 11: same = _mm_and_si128(same, chunk_same(layout, block, 160)); [[fallthrough]];
+    case 10: same = _mm_and_si128(same, chunk_same(layout, block, 144)); [[fallthrough]];
+    case 9: same = _mm_and_si128(same, chunk_same(layout, block, 128)); [[fallthrough]];
+    case 8: same = _mm_and_si128(same, chunk_same(layout, block, 112)); [[fallthrough]];
+    case 7: same = _mm_and_si128(same, chunk_same(layout, block, 96)); [[fallthrough]];
+    case 6: same = _mm_and_si128(same, chunk_same(layout, block, 80)); [[fallthrough]];
+    case 5: same = _mm_and_si128(same, chunk_same(layout, block, 64)); [[fallthrough]];
+    case 4: same = _mm_and_si128(same, chunk_same(layout, block, 48)); [[fallthrough]];
+    case 3: same = _mm_and_si128(same, chunk_same(layout, block, 32)); [[fallthrough]];
+    case 2: same = _mm_and_si128(same, chunk_same(layout, block, 16)); [[fallthrough]];
+    case 1: same = _mm_and_si128(same, chunk_same(layout, block, 0)); [[fallthrough]];
+    default: break;
+    }
+    return same;
+}
+
 // Where one lane's loads start, and their shuffles.
 template <std::size_t loads> struct lane_gather {
     std::size_t at[loads];
@@ -61,10 +91,13 @@ template <std::size_t loads>
 __attribute__((target("ssse3"))) __m128i lane_words(const lane_gather<loads>& gather,
                                                     const unsigned char* block,
                                                     __m128i* classes) {
-    // Per nibble: bit 0 for the class of '0'-'9', bit 1 for the letters.
-    const __m128i low_classes = _mm_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0);
-    const __m128i high_classes = _mm_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i letter_add = _mm_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    // Per low nibble, the classes it may belong to: 0x10 for '0'-'9', 0x20
+    // for the letters.  Per high nibble, the class it names, and below it
+    // what a letter adds to its low nibble.
+    const __m128i low_classes =
+        _mm_setr_epi8(0x10, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x10, 0x10, 0x10, 0, 0, 0, 0, 0, 0);
+    const __m128i high_classes =
+        _mm_setr_epi8(0, 0, 0, 0x10, 0x29, 0, 0x29, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m128i nibble = _mm_set1_epi8(0x0f);
     const __m128i high_low = _mm_set1_epi16(0x0110); // bytes 16, 1
     __m128i digits = _mm_shuffle_epi8(load128(block + gather.at[0]), gather.shuffle[0]);
@@ -72,10 +105,10 @@ __attribute__((target("ssse3"))) __m128i lane_words(const lane_gather<loads>& ga
         digits = _mm_or_si128(digits, _mm_shuffle_epi8(load128(block + gather.at[load]),
                                                        gather.shuffle[load]));
     __m128i low = _mm_and_si128(digits, nibble);
-    __m128i high = _mm_and_si128(_mm_srli_epi16(digits, 4), nibble);
-    *classes = _mm_min_epu8(*classes, _mm_and_si128(_mm_shuffle_epi8(low_classes, low),
-                                                    _mm_shuffle_epi8(high_classes, high)));
-    __m128i values = _mm_add_epi8(low, _mm_shuffle_epi8(letter_add, high));
+    __m128i high = _mm_shuffle_epi8(high_classes,
+                                    _mm_and_si128(_mm_srli_epi16(digits, 4), nibble));
+    *classes = _mm_min_epu8(*classes, _mm_and_si128(_mm_shuffle_epi8(low_classes, low), high));
+    __m128i values = _mm_add_epi8(low, _mm_and_si128(high, nibble));
     return _mm_maddubs_epi16(values, high_low);
 }
 
@@ -89,23 +122,16 @@ decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t si
     const auto bytes = static_cast<std::size_t>(layout->bytes);
     const int lanes = one_pair ? 2 : layout->lanes;
     const std::size_t last_chunk = length - 16;
+    const std::size_t chunks = (last_chunk + 15) / 16;
     const lane_gather<loads> first_pair[2] = {lane_gather_of<loads>(layout, 0),
                                               lane_gather_of<loads>(layout, 1)};
     // The blocks the bytes hold, with the bytes a load may read past one.
     std::size_t blocks = size < line_overread ? 0 : (size - line_overread) / length;
     if (blocks > max_blocks) blocks = max_blocks;
     for (std::size_t block = 0; block < blocks; ++block) {
-        // Chunks at 0, 16, ..., two at a time, and the last one ending with
-        // the block.
-        __m128i same = _mm_or_si128(_mm_cmpeq_epi8(load128(in + last_chunk),
-                                                   load128(layout->text + last_chunk)),
-                                    load128(layout->digit + last_chunk));
-        std::size_t at = 0;
-        for (; at + 16 < last_chunk; at += 32)
-            same = _mm_and_si128(same, _mm_and_si128(chunk_same(layout, in, at),
-                                                     chunk_same(layout, in, at + 16)));
-        if (at < last_chunk) same = _mm_and_si128(same, chunk_same(layout, in, at));
+        __m128i same = block_same(layout, in, chunks, last_chunk);
         __m128i classes = _mm_set1_epi8(-1); // the least, byte by byte
+#pragma GCC unroll 4
         for (int lane = 0; lane < lanes; lane += 2) {
             __m128i first = one_pair ? lane_words<loads>(first_pair[0], in, &classes)
                                      : lane_words<loads>(lane_gather_of<loads>(layout, lane),
@@ -116,8 +142,9 @@ decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t si
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * lane),
                              _mm_packus_epi16(first, second));
         }
-        __m128i not_hex = _mm_cmpeq_epi8(classes, _mm_setzero_si128());
-        if (_mm_movemask_epi8(_mm_andnot_si128(not_hex, same)) != 0xffff) return block;
+        // Zero wherever the shape or a digit failed.
+        __m128i passed = _mm_min_epu8(same, classes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(passed, _mm_setzero_si128())) != 0) return block;
         in += length;
         out += bytes;
     }
