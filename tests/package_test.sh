@@ -39,4 +39,7 @@ check "changelog names the package's version" \
     grep -q "^xbm2pbm ($(dpkg-deb -f "$deb" Version))" <(zcat "$root/usr/share/doc/xbm2pbm/changelog.gz")
 check "lintian finds no error or warning" \
     lintian --allow-root --fail-on error,warning "$deb"
+check "lintian notes no hardening gap and no unneeded section" \
+    test -z "$(lintian -I --allow-root "$deb" | grep -E 'hardening-|binary-has-unneeded-section')"
+check "packaged program is hardened" "$(dirname "$0")/hardening_test.sh" "$root/usr/bin/xbm2pbm"
 checks_done
