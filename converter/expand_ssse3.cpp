@@ -16,17 +16,16 @@ __attribute__((target("ssse3"))) void expand_sixteen(const unsigned char* packed
     const __m128i bit = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201u));
     const __m128i one = _mm_set1_epi8(1);
     // Bytes 2i and 2i + 1, each eight times.
-    const __m128i spread[8] = {
-        _mm_set_epi64x(0x0101010101010101, 0x0000000000000000),
-        _mm_set_epi64x(0x0303030303030303, 0x0202020202020202),
-        _mm_set_epi64x(0x0505050505050505, 0x0404040404040404),
-        _mm_set_epi64x(0x0707070707070707, 0x0606060606060606),
-        _mm_set_epi64x(0x0909090909090909, 0x0808080808080808),
-        _mm_set_epi64x(0x0b0b0b0b0b0b0b0b, 0x0a0a0a0a0a0a0a0a),
-        _mm_set_epi64x(0x0d0d0d0d0d0d0d0d, 0x0c0c0c0c0c0c0c0c),
-        _mm_set_epi64x(0x0f0f0f0f0f0f0f0f, 0x0e0e0e0e0e0e0e0e)};
+    const __m128i spread[8] = {_mm_set_epi64x(0x0101010101010101, 0x0000000000000000),
+                               _mm_set_epi64x(0x0303030303030303, 0x0202020202020202),
+                               _mm_set_epi64x(0x0505050505050505, 0x0404040404040404),
+                               _mm_set_epi64x(0x0707070707070707, 0x0606060606060606),
+                               _mm_set_epi64x(0x0909090909090909, 0x0808080808080808),
+                               _mm_set_epi64x(0x0b0b0b0b0b0b0b0b, 0x0a0a0a0a0a0a0a0a),
+                               _mm_set_epi64x(0x0d0d0d0d0d0d0d0d, 0x0c0c0c0c0c0c0c0c),
+                               _mm_set_epi64x(0x0f0f0f0f0f0f0f0f, 0x0e0e0e0e0e0e0e0e)};
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed));
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < 8; ++i) {
         __m128i v = _mm_shuffle_epi8(bytes, spread[i]);
         v = _mm_min_epu8(_mm_and_si128(v, bit), one);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 16 * i), v);

@@ -42,7 +42,8 @@ constexpr const char help_text[] =
     "  --          end of options: a later argument is a file name\n";
 
 // A message is composed into a fixed buffer; file names in it are cut short
-// rather than allowed to overflow.
+// rather than allowed to overflow.  (So what snprintf returns never matters
+// here: a longer text is cut to fit, and a "%s" conversion cannot fail.)
 constexpr std::size_t message_size = 1024;
 
 // Streams are read and written in blocks of this size: a few large reads
@@ -67,10 +68,12 @@ pm_exit_hook exit_hook = nullptr;
 [[noreturn]] void report(const char* what, const char* detail) {
     char message[message_size];
     if (detail != nullptr)
-        std::snprintf(message, sizeof message, "%s: %s", what, detail);
+        (void)std::snprintf(message, sizeof message, "%s: %s", what, detail);
     else
-        std::snprintf(message, sizeof message, "%s", what);
-    if (exit_hook == nullptr) std::fprintf(stderr, "%s: %s\n", program_name, message);
+        (void)std::snprintf(message, sizeof message, "%s", what);
+    // A report that cannot be written has nowhere else to go; the exit
+    // status still tells.
+    if (exit_hook == nullptr) (void)std::fprintf(stderr, "%s: %s\n", program_name, message);
     end_run(pm_failure_status, message);
 }
 
@@ -219,8 +222,10 @@ void write_plain_row(std::FILE* out, const unsigned char* row, int cols) {
 
 void pbm_init(int* argc, char* argv[]) {
     set_binary_mode();
-    std::setvbuf(stdin, stdin_block, _IOFBF, sizeof stdin_block);
-    std::setvbuf(stdout, stdout_block, _IOFBF, sizeof stdout_block);
+    // Without the large blocks the streams keep the C library's own
+    // buffers: slower, no less correct.
+    (void)std::setvbuf(stdin, stdin_block, _IOFBF, sizeof stdin_block);
+    (void)std::setvbuf(stdout, stdout_block, _IOFBF, sizeof stdout_block);
     program_name = without_exe(base_name(*argc > 0 ? argv[0] : nullptr));
 
     int kept = *argc > 0 ? 1 : 0;
@@ -235,16 +240,18 @@ void pbm_init(int* argc, char* argv[]) {
             plain_requested = true;
         } else if (std::strcmp(arg, "--help") == 0) {
             char usage[message_size];
-            std::snprintf(usage, sizeof usage, "usage: %s [options] [bitmapfile]\n", program_name);
+            (void)std::snprintf(usage, sizeof usage, "usage: %s [options] [bitmapfile]\n",
+                                program_name);
             if (std::fputs(usage, stdout) == EOF) report_failed_write();
             print_and_exit(help_text);
         } else if (std::strcmp(arg, "--version") == 0) {
             char version[message_size];
-            std::snprintf(version, sizeof version, "%s %s\n", program_name, OSTREL_PROGRAM_VERSION);
+            (void)std::snprintf(version, sizeof version, "%s %s\n", program_name,
+                                OSTREL_PROGRAM_VERSION);
             print_and_exit(version);
         } else {
             char quoted[message_size];
-            std::snprintf(quoted, sizeof quoted, "'%s'", arg);
+            (void)std::snprintf(quoted, sizeof quoted, "'%s'", arg);
             report(msg_unrecognised_option, quoted);
         }
     }
@@ -254,8 +261,8 @@ void pbm_init(int* argc, char* argv[]) {
 
 void pm_usage(const char* synopsis) {
     char message[message_size];
-    std::snprintf(message, sizeof message, "usage: %s %s", program_name, synopsis);
-    if (exit_hook == nullptr) std::fprintf(stderr, "%s\n", message);
+    (void)std::snprintf(message, sizeof message, "usage: %s %s", program_name, synopsis);
+    if (exit_hook == nullptr) (void)std::fprintf(stderr, "%s\n", message); // as in report()
     end_run(pm_failure_status, message);
 }
 
@@ -274,7 +281,8 @@ std::FILE* pm_openr(const char* name) {
                          ? fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)
                          : stat(name, &status) == 0 && S_ISDIR(status.st_mode);
     if (directory) {
-        if (stream != nullptr) std::fclose(stream);
+        // Closing a stream that was only opened loses nothing.
+        if (stream != nullptr) (void)std::fclose(stream);
         report(name, std::strerror(EISDIR));
     }
     if (stream == nullptr) report(name, std::strerror(error));
@@ -287,7 +295,8 @@ std::FILE* pm_openr(const char* name) {
 void pm_close(std::FILE* stream) {
     if (stream != stdout) {
         if (stream == file_block_owner) file_block_owner = nullptr;
-        std::fclose(stream);
+        // An input stream holds nothing that closing it could lose.
+        (void)std::fclose(stream);
         return;
     }
     // A write error may have been recorded by an earlier write whose errno

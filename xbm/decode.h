@@ -43,7 +43,7 @@ struct decode_state {
     int learn_backoff; // how many to let pass after the next failed try
     alignas(32) line_layout layout;
     // X10 rows with pad bytes: lines are decoded here, then stored row by row.
-    unsigned char scratch[2 * block_max + store_overrun];
+    unsigned char scratch[2 * static_cast<std::size_t>(block_max) + store_overrun];
 };
 
 void decode_state_init(decode_state* state, bool x10);

@@ -74,7 +74,7 @@ bool make_lanes(line_layout* layout, int values, const std::uint8_t* digits_at, 
     for (int lane = 0; lane < lanes; ++lane) {
         int load = -1;
         int start = 0;
-        int filled = 0;
+        std::size_t filled = 0;
         for (int v = lane * 8 / value_bytes; v < values && filled < 8; ++v) {
             if (load < 0 || digits_at[v] + digits - start > 16) {
                 if (++load == lane_loads_max) return false;
@@ -93,7 +93,7 @@ bool make_lanes(line_layout* layout, int values, const std::uint8_t* digits_at, 
         // the first load's first digit.
         for (int unused = load + 1; unused < lane_loads_max; ++unused)
             layout->lane_load[lane][unused] = layout->lane_load[lane][0];
-        for (int b = 2 * filled; b < 16; ++b)
+        for (std::size_t b = 2 * filled; b < 16; ++b)
             layout->lane_shuffle[0][lane][b] = layout->lane_shuffle[0][lane][0];
     }
     // The spare lane: the first lane's first digit, over and over.
@@ -135,7 +135,8 @@ bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int 
     }
     values *= lines;
     for (int line = 0; line < lines; ++line)
-        std::memcpy(layout->text + line * length, in, static_cast<std::size_t>(length));
+        std::memcpy(layout->text + static_cast<std::size_t>(line * length), in,
+                    static_cast<std::size_t>(length));
     for (int v = 0; v < values; ++v)
         std::memset(layout->digit + digits_at[v], 0xff, static_cast<std::size_t>(digits));
 
@@ -143,11 +144,12 @@ bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int 
     // high byte.
     layout->bytes = bytes * lines;
     for (int v = 0; v < values; ++v) {
+        auto at = static_cast<std::size_t>(v);
         if (x10) {
-            layout->pair_at[2 * v] = static_cast<std::uint8_t>(digits_at[v] + 2);
-            layout->pair_at[2 * v + 1] = digits_at[v];
+            layout->pair_at[2 * at] = static_cast<std::uint8_t>(digits_at[at] + 2);
+            layout->pair_at[2 * at + 1] = digits_at[at];
         } else {
-            layout->pair_at[v] = digits_at[v];
+            layout->pair_at[at] = digits_at[at];
         }
     }
     // Up to a whole number of eights, with a pair that is there.

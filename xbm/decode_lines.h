@@ -69,8 +69,8 @@ bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int 
 // called only at a level the processor runs.
 std::size_t decode_lines_sse2(const line_layout* layout, const unsigned char* in, std::size_t size,
                               unsigned char* out, std::size_t max_lines);
-std::size_t decode_lines_ssse3(const line_layout* layout, const unsigned char* in,
-                               std::size_t size, unsigned char* out, std::size_t max_lines);
+std::size_t decode_lines_ssse3(const line_layout* layout, const unsigned char* in, std::size_t size,
+                               unsigned char* out, std::size_t max_lines);
 std::size_t decode_lines_avx2(const line_layout* layout, const unsigned char* in, std::size_t size,
                               unsigned char* out, std::size_t max_lines);
 std::size_t decode_lines_neon(const line_layout* layout, const unsigned char* in, std::size_t size,

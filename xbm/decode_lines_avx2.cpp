@@ -83,7 +83,7 @@ decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t si
             __m256i words = _mm256_maddubs_epi16(values, high_low);
             // Each half's eight bytes, then the two side by side.
             __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * lane),
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * static_cast<std::size_t>(lane)),
                              _mm256_castsi256_si128(packed));
         }
         __m256i not_hex = _mm256_cmpeq_epi8(classes, _mm256_setzero_si256());

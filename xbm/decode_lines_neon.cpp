@@ -21,10 +21,10 @@ namespace {
 
 // Per byte c - '0', for c from '0' to 'o': the hex digit's value + 16, or 0.
 alignas(16) constexpr unsigned char digit_values[64] = {
-    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 0,  0,  0,  0, 0, 0, // '0'-'?'
-    0,  26, 27, 28, 29, 30, 31, 0,  0,  0,  0,  0,  0,  0, 0, 0, // '@'-'O'
-    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0, 0, // 'P'-'_'
-    0,  26, 27, 28, 29, 30, 31, 0,  0,  0,  0,  0,  0,  0, 0, 0, // '`'-'o'
+    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 0, 0, 0, 0, 0, 0, // '0'-'?'
+    0,  26, 27, 28, 29, 30, 31, 0,  0,  0,  0, 0, 0, 0, 0, 0, // '@'-'O'
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, // 'P'-'_'
+    0,  26, 27, 28, 29, 30, 31, 0,  0,  0,  0, 0, 0, 0, 0, 0, // '`'-'o'
 };
 
 // 0xff in each byte of the chunk at `at` that is as the learned block has it.
@@ -67,7 +67,8 @@ std::size_t decode_blocks(const line_layout* layout, const unsigned char* in, st
             same = vandq_u8(same, chunk_same(layout, in, at));
         uint8x16_t least = vdupq_n_u8(0xff);
         for (int lane = 0; lane < lanes; lane += 2) {
-            uint8x16_t first = vqtbl4q_u8(table, vsubq_u8(lane_digits<loads>(layout, in, lane), zero_char));
+            uint8x16_t first =
+                vqtbl4q_u8(table, vsubq_u8(lane_digits<loads>(layout, in, lane), zero_char));
             uint8x16_t second =
                 vqtbl4q_u8(table, vsubq_u8(lane_digits<loads>(layout, in, lane + 1), zero_char));
             least = vminq_u8(least, vminq_u8(first, second));
@@ -75,7 +76,7 @@ std::size_t decode_blocks(const line_layout* layout, const unsigned char* in, st
             // insert keeps the low digit's four bits and drops the +16.
             uint8x16_t high = vuzp1q_u8(first, second);
             uint8x16_t low = vuzp2q_u8(first, second);
-            vst1q_u8(out + 8 * lane, vsliq_n_u8(low, high, 4));
+            vst1q_u8(out + 8 * static_cast<std::size_t>(lane), vsliq_n_u8(low, high, 4));
         }
         uint8x16_t passed = vandq_u8(same, vcgeq_u8(least, digit_least));
         if (vminvq_u8(passed) != 0xff) break;
@@ -88,8 +89,8 @@ std::size_t decode_blocks(const line_layout* layout, const unsigned char* in, st
 
 } // namespace
 
-std::size_t decode_lines_neon(const line_layout* layout, const unsigned char* in,
-                              std::size_t size, unsigned char* out, std::size_t max_lines) {
+std::size_t decode_lines_neon(const line_layout* layout, const unsigned char* in, std::size_t size,
+                              unsigned char* out, std::size_t max_lines) {
     if (layout->lanes <= 2)
         return layout->lane_loads == 3 ? decode_blocks<3, true>(layout, in, size, out, max_lines)
                                        : decode_blocks<2, true>(layout, in, size, out, max_lines);
@@ -99,8 +100,8 @@ std::size_t decode_lines_neon(const line_layout* layout, const unsigned char* in
 
 #else
 
-std::size_t decode_lines_neon(const line_layout*, const unsigned char*, std::size_t,
-                              unsigned char*, std::size_t) {
+std::size_t decode_lines_neon(const line_layout*, const unsigned char*, std::size_t, unsigned char*,
+                              std::size_t) {
     return 0;
 }
 

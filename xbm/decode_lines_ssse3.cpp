@@ -42,11 +42,12 @@ __attribute__((target("ssse3"))) __m128i chunk_same(const line_layout* layout,
 // `chunks` chunks at 0, 16, ... (at most 15) in one straight run, entered
 // at their number, and the last chunk, which ends with the block.
 __attribute__((target("ssse3"))) __m128i block_same(const line_layout* layout,
-                                                    const unsigned char* block,
-                                                    std::size_t chunks, std::size_t last_chunk) {
-    __m128i same = _mm_or_si128(_mm_cmpeq_epi8(load128(block + last_chunk),
-                                               load128(layout->text + last_chunk)),
-                                load128(layout->digit + last_chunk));
+                                                    const unsigned char* block, std::size_t chunks,
+                                                    std::size_t last_chunk) {
+    __m128i same = _mm_or_si128(
+        _mm_cmpeq_epi8(load128(block + last_chunk), load128(layout->text + last_chunk)),
+        load128(layout->digit + last_chunk));
+    // clang-format off
     switch (chunks) {
     case 15: same = _mm_and_si128(same, chunk_same(layout, block, 224)); [[fallthrough]];
     case 14: same = _mm_and_si128(same, chunk_same(layout, block, 208)); [[fallthrough]];
@@ -65,6 +66,7 @@ __attribute__((target("ssse3"))) __m128i block_same(const line_layout* layout,
     case 1: same = _mm_and_si128(same, chunk_same(layout, block, 0)); [[fallthrough]];
     default: break;
     }
+    // clang-format on
     return same;
 }
 
@@ -89,8 +91,7 @@ __attribute__((target("ssse3"))) lane_gather<loads> lane_gather_of(const line_la
 // classes are folded into *classes.
 template <std::size_t loads>
 __attribute__((target("ssse3"))) __m128i lane_words(const lane_gather<loads>& gather,
-                                                    const unsigned char* block,
-                                                    __m128i* classes) {
+                                                    const unsigned char* block, __m128i* classes) {
     // Per low nibble, the classes it may belong to: 0x10 for '0'-'9', 0x20
     // for the letters.  Per high nibble, the class it names, and below it
     // what a letter adds to its low nibble.
@@ -102,11 +103,10 @@ __attribute__((target("ssse3"))) __m128i lane_words(const lane_gather<loads>& ga
     const __m128i high_low = _mm_set1_epi16(0x0110); // bytes 16, 1
     __m128i digits = _mm_shuffle_epi8(load128(block + gather.at[0]), gather.shuffle[0]);
     for (std::size_t load = 1; load < loads; ++load)
-        digits = _mm_or_si128(digits, _mm_shuffle_epi8(load128(block + gather.at[load]),
-                                                       gather.shuffle[load]));
+        digits = _mm_or_si128(
+            digits, _mm_shuffle_epi8(load128(block + gather.at[load]), gather.shuffle[load]));
     __m128i low = _mm_and_si128(digits, nibble);
-    __m128i high = _mm_shuffle_epi8(high_classes,
-                                    _mm_and_si128(_mm_srli_epi16(digits, 4), nibble));
+    __m128i high = _mm_shuffle_epi8(high_classes, _mm_and_si128(_mm_srli_epi16(digits, 4), nibble));
     *classes = _mm_min_epu8(*classes, _mm_and_si128(_mm_shuffle_epi8(low_classes, low), high));
     __m128i values = _mm_add_epi8(low, _mm_and_si128(high, nibble));
     return _mm_maddubs_epi16(values, high_low);
@@ -133,13 +133,13 @@ decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t si
         __m128i classes = _mm_set1_epi8(-1); // the least, byte by byte
 #pragma GCC unroll 4
         for (int lane = 0; lane < lanes; lane += 2) {
-            __m128i first = one_pair ? lane_words<loads>(first_pair[0], in, &classes)
-                                     : lane_words<loads>(lane_gather_of<loads>(layout, lane),
-                                                         in, &classes);
-            __m128i second = one_pair ? lane_words<loads>(first_pair[1], in, &classes)
-                                      : lane_words<loads>(lane_gather_of<loads>(layout, lane + 1),
-                                                          in, &classes);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * lane),
+            __m128i first =
+                one_pair ? lane_words<loads>(first_pair[0], in, &classes)
+                         : lane_words<loads>(lane_gather_of<loads>(layout, lane), in, &classes);
+            __m128i second =
+                one_pair ? lane_words<loads>(first_pair[1], in, &classes)
+                         : lane_words<loads>(lane_gather_of<loads>(layout, lane + 1), in, &classes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * static_cast<std::size_t>(lane)),
                              _mm_packus_epi16(first, second));
         }
         // Zero wherever the shape or a digit failed.
@@ -153,11 +153,9 @@ decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t si
 
 } // namespace
 
-__attribute__((target("ssse3"))) std::size_t decode_lines_ssse3(const line_layout* layout,
-                                                                const unsigned char* in,
-                                                                std::size_t size,
-                                                                unsigned char* out,
-                                                                std::size_t max_lines) {
+__attribute__((target("ssse3"))) std::size_t
+decode_lines_ssse3(const line_layout* layout, const unsigned char* in, std::size_t size,
+                   unsigned char* out, std::size_t max_lines) {
     if (layout->lanes <= 2)
         return layout->lane_loads == 3 ? decode_blocks<3, true>(layout, in, size, out, max_lines)
                                        : decode_blocks<2, true>(layout, in, size, out, max_lines);
