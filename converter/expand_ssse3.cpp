@@ -37,7 +37,14 @@ __attribute__((target("ssse3"))) void expand_sixteen(const unsigned char* packed
 __attribute__((target("ssse3"))) std::size_t
 expand_bytes_ssse3(const unsigned char* packed, std::size_t bytes, unsigned char* row) {
     std::size_t i = 0;
-    for (; i + 16 <= bytes; i += 16) expand_sixteen(packed + i, row + 8 * i);
+    for (; i + 32 <= bytes; i += 32) {
+        expand_sixteen(packed + i, row + 8 * i);
+        expand_sixteen(packed + i + 16, row + 8 * i + 128);
+    }
+    if (i + 16 <= bytes) {
+        expand_sixteen(packed + i, row + 8 * i);
+        i += 16;
+    }
     return i;
 }
 

@@ -1,4 +1,4 @@
-// Packing with SSSE3, sixty-four elements (eight packed bytes) at a time.
+// Packing with SSSE3, 128 elements (sixteen packed bytes) at a time.
 // Each element's lowest bit is kept, and a multiply-add by its weight in its
 // group of eight (-128 for the leftmost, then 64, 32, ..., 1: the unsigned
 // 128 has no signed byte) sums each pair of elements into a 16-bit word.
@@ -22,18 +22,31 @@ __attribute__((target("ssse3"))) __m128i weighted_pairs(const unsigned char* ele
     return _mm_maddubs_epi16(bits, weights);
 }
 
+// Sixteen packed bytes from 128 elements.
+__attribute__((target("ssse3"))) void pack_sixteen(const unsigned char* elements,
+                                                   unsigned char* packed) {
+    const __m128i low_byte = _mm_set1_epi16(0x00ff);
+    __m128i quarters[4];
+    for (std::size_t i = 0; i < 4; ++i)
+        quarters[i] = _mm_hadd_epi16(weighted_pairs(elements + 32 * i),
+                                     weighted_pairs(elements + 32 * i + 16));
+    __m128i first = _mm_and_si128(_mm_hadd_epi16(quarters[0], quarters[1]), low_byte);
+    __m128i second = _mm_and_si128(_mm_hadd_epi16(quarters[2], quarters[3]), low_byte);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(packed), _mm_packus_epi16(first, second));
+}
+
 } // namespace
 
 __attribute__((target("ssse3"))) std::size_t
 pack_groups_ssse3(const unsigned char* row, std::size_t groups, unsigned char* packed) {
-    const __m128i low_byte = _mm_set1_epi16(0x00ff);
     std::size_t i = 0;
-    for (; i + 8 <= groups; i += 8) {
-        const unsigned char* elements = row + 8 * i;
-        __m128i quarters = _mm_hadd_epi16(weighted_pairs(elements), weighted_pairs(elements + 16));
-        __m128i rest = _mm_hadd_epi16(weighted_pairs(elements + 32), weighted_pairs(elements + 48));
-        __m128i bytes = _mm_and_si128(_mm_hadd_epi16(quarters, rest), low_byte);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(packed + i), _mm_packus_epi16(bytes, bytes));
+    for (; i + 32 <= groups; i += 32) {
+        pack_sixteen(row + 8 * i, packed + i);
+        pack_sixteen(row + 8 * i + 128, packed + i + 16);
+    }
+    if (i + 16 <= groups) {
+        pack_sixteen(row + 8 * i, packed + i);
+        i += 16;
     }
     return i;
 }

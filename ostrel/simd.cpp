@@ -21,22 +21,27 @@ bool is_x86_level(pm_simd level) {
     return level == pm_simd::sse2 || level == pm_simd::ssse3 || level == pm_simd::avx2;
 }
 
-// The processor is asked at the first call.  (A plain flag rather than a
-// function-local static: the program has one thread, and a guarded static
-// would pull in the C++ runtime library, whose loading costs more than the
-// whole conversion of a small image.)
+// The processor is asked at the first call; the level in use is worked out
+// then and whenever the limit changes, since the row writer asks for it
+// once a row.  (Plain flags rather than a function-local static: the
+// program has one thread, and a guarded static would pull in the C++
+// runtime library, whose loading costs more than the whole conversion of a
+// small image.)
 bool detected = false;
 pm_simd detected_level = pm_simd::none;
-bool limited = false;
-pm_simd limit = pm_simd::none;
+pm_simd level_in_use = pm_simd::none;
+
+void detect_once() {
+    if (detected) return;
+    detected_level = detect();
+    level_in_use = detected_level;
+    detected = true;
+}
 
 } // namespace
 
 pm_simd pm_simd_best() {
-    if (!detected) {
-        detected_level = detect();
-        detected = true;
-    }
+    detect_once();
     return detected_level;
 }
 
@@ -48,10 +53,10 @@ bool pm_simd_runs(pm_simd level) {
 }
 
 pm_simd pm_simd_level() {
-    return limited && pm_simd_runs(limit) ? limit : pm_simd_best();
+    detect_once();
+    return level_in_use;
 }
 
 void pm_limit_simd(pm_simd most) {
-    limit = most;
-    limited = true;
+    level_in_use = pm_simd_runs(most) ? most : pm_simd_best();
 }

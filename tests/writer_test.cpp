@@ -85,7 +85,7 @@ TEST(writer, raw_rows_longer_than_the_packing_buffer) {
 // element's lowest bit counts, so the elements here carry other bits too.
 TEST(writer, every_level_packs_alike) {
     std::mt19937 random(1216);
-    for (int cols : {1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 100, 255, 256, 257, 1000, 4000}) {
+    for (int cols : {1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 100, 129, 255, 256, 257, 1000, 4000}) {
         std::vector<unsigned char> row(static_cast<std::size_t>(cols));
         for (unsigned char& element : row) element = static_cast<unsigned char>(random());
         pm_limit_simd(pm_simd::none);
@@ -101,7 +101,7 @@ TEST(writer, every_level_packs_alike) {
 
 TEST(driver, every_level_expands_alike) {
     std::mt19937 random(1217);
-    for (int width : {1, 8, 9, 31, 32, 33, 64, 65, 100, 257, 4000}) {
+    for (int width : {1, 8, 9, 31, 32, 33, 64, 65, 100, 129, 257, 4000}) {
         bytes packed(static_cast<std::size_t>(width + 7) / 8 * 3);
         for (unsigned char& byte : packed) byte = static_cast<unsigned char>(random());
         pm_limit_simd(pm_simd::none);
