@@ -41,6 +41,7 @@ __attribute__((target("ssse3"))) __m128i chunk_same(const line_layout* layout,
 // 0xff in each byte of the block that is as the learned one has it: the
 // `chunks` chunks at 0, 16, ... (at most 15) in one straight run, entered
 // at their number, and the last chunk, which ends with the block.
+static_assert((block_max - 16 + 15) / 16 <= 15, "the run of chunk checks covers a block");
 __attribute__((target("ssse3"))) __m128i block_same(const line_layout* layout,
                                                     const unsigned char* block, std::size_t chunks,
                                                     std::size_t last_chunk) {
