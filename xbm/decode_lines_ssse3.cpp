@@ -1,17 +1,17 @@
 // Blocks of lines with SSSE3: the AVX2 way on 128-bit vectors, lanes taken
 // two at a time.  The shape is checked 16 bytes at a time (each byte equal
-// to the learned block's, or a digit position).  Each lane's digits are
-// gathered from its two or three 16-byte loads by byte shuffles that put
-// each output byte's two digits side by side, high digit first.  Each
-// gathered digit is checked exactly with two table lookups by its nibbles:
-// the low nibble's entry says which classes it may belong to ('0'-'9': 0-9;
-// 'A'-'F' and 'a'-'f': 1-6), the high nibble's which class it names (3:
-// digits; 4 and 6: letters); any other byte (':', '@', 'G', 0x10-0x19,
-// anything with the top bit set, ...) has no class in common.  Its value is
-// the low nibble, plus 9 for a letter.  A multiply-add joins each pair into
-// a 16-bit high * 16 + low, and a pack with unsigned saturation turns two
-// lanes' words into their sixteen bytes.  A block is counted only when the
-// shape and every digit pass.
+// to the learned block's, or a digit position), the chunks of a block in
+// one straight run.  Each lane's digits are gathered from its two or three
+// 16-byte loads by byte shuffles that put each output byte's two digits
+// side by side, high digit first.  Each gathered digit is checked exactly
+// with two table lookups by its nibbles: the low nibble's entry says which
+// classes it may belong to ('0'-'9': 0-9; 'A'-'F' and 'a'-'f': 1-6), the
+// high nibble's which class it names (3: digits; 4 and 6: letters) and what
+// a letter adds to its low nibble (9); any other byte (':', '@', 'G',
+// 0x10-0x19, anything with the top bit set, ...) has no class in common.  A
+// multiply-add joins each pair into a 16-bit high * 16 + low, and a pack
+// with unsigned saturation turns two lanes' words into their sixteen bytes.
+// A block is counted only when the shape and every digit pass.
 #include "decode_lines.h"
 
 #if defined(__x86_64__) || defined(__i386__)
