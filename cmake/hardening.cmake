@@ -44,7 +44,7 @@ add_compile_options(-fPIE)
 add_link_options(-pie)
 
 add_compile_options(-fstack-clash-protection)
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86|x86)$")
+if(XBM2PBM_X86)
   add_compile_options(-fcf-protection)
 endif()
 add_link_options(LINKER:-z,relro LINKER:-z,now)
