@@ -6,6 +6,23 @@
 #include <cstddef>
 #include <cstring>
 
+std::size_t expand_bytes_at(pm_simd level, const unsigned char* packed, std::size_t bytes,
+                            unsigned char* row) {
+    // With SSE2 alone the table is as fast as vectors.
+    switch (level) {
+    case pm_simd::avx2:
+        return expand_bytes_avx2(packed, bytes, row);
+    case pm_simd::ssse3:
+        return expand_bytes_ssse3(packed, bytes, row);
+    case pm_simd::neon:
+        return expand_bytes_neon(packed, bytes, row);
+    case pm_simd::sse2:
+    case pm_simd::none:
+        break;
+    }
+    return 0;
+}
+
 namespace {
 
 // The eight row elements of a packed byte, leftmost pixel (the least
@@ -30,11 +47,7 @@ constexpr expansion_table_t expansion = make_expansion_table();
 // the bits of the last byte beyond the width are ignored.
 void expand_row(const unsigned char* packed, int width, unsigned char* row, pm_simd level) {
     std::size_t whole = static_cast<std::size_t>(width) / 8;
-    // With SSE2 alone the table is as fast as vectors.
-    std::size_t i = level == pm_simd::avx2    ? expand_bytes_avx2(packed, whole, row)
-                    : level == pm_simd::ssse3 ? expand_bytes_ssse3(packed, whole, row)
-                    : level == pm_simd::neon  ? expand_bytes_neon(packed, whole, row)
-                                              : 0;
+    std::size_t i = expand_bytes_at(level, packed, whole, row);
     for (; i + 4 <= whole; i += 4) {
         std::memcpy(row + 8 * i, expansion.pixels[packed[i]], 8);
         std::memcpy(row + 8 * i + 8, expansion.pixels[packed[i + 1]], 8);

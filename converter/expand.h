@@ -5,7 +5,13 @@
 // the processor runs.
 #pragma once
 
+#include "ostrel.h"
+
 #include <cstddef>
+
+// The function of `level`; 0 (nothing expanded) at a level without one.
+std::size_t expand_bytes_at(pm_simd level, const unsigned char* packed, std::size_t bytes,
+                            unsigned char* row);
 
 std::size_t expand_bytes_ssse3(const unsigned char* packed, std::size_t bytes, unsigned char* row);
 std::size_t expand_bytes_avx2(const unsigned char* packed, std::size_t bytes, unsigned char* row);

@@ -1,8 +1,12 @@
-// Expansion with AVX2, four packed bytes to thirty-two elements: the four
-// bytes are copied to every 32-bit lane, a byte shuffle spreads each over
-// the eight elements it gives, and each element keeps the one bit that is
-// its pixel (1 << its place in the group), nonzero for black.  The unsigned
-// minimum with 1 turns that into the 1 the row wants.
+// Expansion with AVX2, eight packed bytes to sixty-four elements: the eight
+// bytes are copied to every 64-bit lane, and a byte shuffle spreads four of
+// them over the thirty-two elements they give.  Each element then has every
+// bit set but those of the other seven pixels of its group (an OR with all
+// but 1 << its place): 0xff for black, at most 0xfe for white, which an
+// unsigned saturating subtraction of 0xfe turns into the 1 or 0 the row
+// wants.  (Two operations that compilers keep as they are: an AND and an
+// unsigned minimum with 1 read the same, but clang rewrites that pair into
+// three.)
 #include "expand.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -14,18 +18,22 @@
 
 namespace {
 
-// Each 128-bit half shuffles within itself: the low half spreads bytes 0 and
-// 1, the high half bytes 2 and 3 of its own copy.
-__attribute__((target("avx2"))) void expand_four(const unsigned char* packed, unsigned char* row) {
-    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, //
-                                            2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
-    const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201u));
-    const __m256i one = _mm256_set1_epi8(1);
-    std::int32_t four = 0;
-    std::memcpy(&four, packed, sizeof four);
-    __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(four), spread);
-    v = _mm256_min_epu8(_mm256_and_si256(v, bit), one);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), v);
+// Each 128-bit half shuffles within itself: the low half spreads bytes
+// `first` and `first` + 1, the high half the two after them.
+template <char first> __attribute__((target("avx2"))) __m256i spread() {
+    constexpr char a = first, b = first + 1, c = first + 2, d = first + 3;
+    return _mm256_setr_epi8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b, //
+                            c, c, c, c, c, c, c, c, d, d, d, d, d, d, d, d);
+}
+
+// The 32 elements of four bytes of `bytes` (each 64-bit lane holding the
+// same eight), as `spread` picks them.
+__attribute__((target("avx2"))) void expand_four(__m256i bytes, __m256i spread,
+                                                 unsigned char* row) {
+    const __m256i other_pixels = _mm256_set1_epi64x(static_cast<long long>(~0x8040201008040201u));
+    const __m256i white_at_most = _mm256_set1_epi8(static_cast<char>(0xfe));
+    __m256i v = _mm256_or_si256(_mm256_shuffle_epi8(bytes, spread), other_pixels);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), _mm256_subs_epu8(v, white_at_most));
 }
 
 } // namespace
@@ -34,11 +42,16 @@ __attribute__((target("avx2"))) std::size_t
 expand_bytes_avx2(const unsigned char* packed, std::size_t bytes, unsigned char* row) {
     std::size_t i = 0;
     for (; i + 8 <= bytes; i += 8) {
-        expand_four(packed + i, row + 8 * i);
-        expand_four(packed + i + 4, row + 8 * i + 32);
+        std::int64_t eight = 0;
+        std::memcpy(&eight, packed + i, sizeof eight);
+        __m256i all = _mm256_set1_epi64x(eight);
+        expand_four(all, spread<0>(), row + 8 * i);
+        expand_four(all, spread<4>(), row + 8 * i + 32);
     }
     if (i + 4 <= bytes) {
-        expand_four(packed + i, row + 8 * i);
+        std::int32_t four = 0;
+        std::memcpy(&four, packed + i, sizeof four);
+        expand_four(_mm256_set1_epi32(four), spread<0>(), row + 8 * i);
         i += 4;
     }
     return i;

@@ -1,8 +1,9 @@
 // Expansion with SSSE3, sixteen packed bytes to 128 elements: a byte
 // shuffle spreads two of the bytes over the sixteen elements they give,
-// each element keeps the one bit that is its pixel (1 << its place in the
-// group), nonzero for black, and the unsigned minimum with 1 turns that
-// into the 1 the row wants.
+// and each element gets every bit set but the one that is its pixel
+// (1 << its place in the group): 0xff for black, at most 0xfe for white,
+// which an unsigned saturating subtraction of 0xfe turns into the 1 or 0
+// the row wants (as in expand_avx2.cpp).
 #include "expand.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -13,8 +14,8 @@ namespace {
 
 __attribute__((target("ssse3"))) void expand_sixteen(const unsigned char* packed,
                                                      unsigned char* row) {
-    const __m128i bit = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201u));
-    const __m128i one = _mm_set1_epi8(1);
+    const __m128i other_pixels = _mm_set1_epi64x(static_cast<long long>(~0x8040201008040201u));
+    const __m128i white_at_most = _mm_set1_epi8(static_cast<char>(0xfe));
     // Bytes 2i and 2i + 1, each eight times.
     const __m128i spread[8] = {_mm_set_epi64x(0x0101010101010101, 0x0000000000000000),
                                _mm_set_epi64x(0x0303030303030303, 0x0202020202020202),
@@ -26,9 +27,8 @@ __attribute__((target("ssse3"))) void expand_sixteen(const unsigned char* packed
                                _mm_set_epi64x(0x0f0f0f0f0f0f0f0f, 0x0e0e0e0e0e0e0e0e)};
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed));
     for (std::size_t i = 0; i < 8; ++i) {
-        __m128i v = _mm_shuffle_epi8(bytes, spread[i]);
-        v = _mm_min_epu8(_mm_and_si128(v, bit), one);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 16 * i), v);
+        __m128i v = _mm_or_si128(_mm_shuffle_epi8(bytes, spread[i]), other_pixels);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 16 * i), _mm_subs_epu8(v, white_at_most));
     }
 }
 

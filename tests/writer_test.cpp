@@ -1,11 +1,13 @@
 // Row expansion and the PBM writer, run in-process into a temporary file.
 #include "driver.h"
+#include "expand.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -111,6 +113,25 @@ TEST(driver, every_level_expands_alike) {
             EXPECT_EQ(convert(width, 3, packed), plain) << width << " " << level_name(level);
         }
         pm_limit_simd(pm_simd_best());
+    }
+}
+
+// The row elements themselves are exactly 0 or 1 at every level (the writer,
+// which reads only their lowest bit, would not tell).
+TEST(driver, every_level_expands_to_exactly_0_and_1) {
+    std::mt19937 random(1218);
+    bytes packed(96);
+    for (unsigned char& byte : packed) byte = static_cast<unsigned char>(random());
+    bytes expected;
+    for (unsigned char byte : packed)
+        for (int bit = 0; bit < 8; ++bit)
+            expected.push_back(static_cast<unsigned char>(byte >> bit & 1));
+    for (pm_simd level : simd_levels()) {
+        bytes row(expected.size(), 0xaa);
+        std::size_t done = expand_bytes_at(level, packed.data(), packed.size(), row.data());
+        EXPECT_EQ(bytes(row.begin(), row.begin() + static_cast<long>(8 * done)),
+                  bytes(expected.begin(), expected.begin() + static_cast<long>(8 * done)))
+            << level_name(level);
     }
 }
 
