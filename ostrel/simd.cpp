@@ -1,21 +1,82 @@
 #include "ostrel.h"
 
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace {
 
+#if defined(__x86_64__) || defined(__i386__)
+
+// The processor is asked itself, with cpuid and xgetbv: the compiler's
+// own check needs the processor model of GCC's runtime library (libgcc),
+// which other runtimes, LLVM's compiler-rt among them, do not have.
+
+// Registers eax, ebx, ecx, edx of cpuid leaf `leaf`, subleaf `subleaf`;
+// false when the processor has no such leaf.
+bool cpuid(unsigned leaf, unsigned subleaf, std::uint32_t regs[4]) {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid_count(leaf, subleaf, &a, &b, &c, &d) == 0) return false;
+    regs[0] = a;
+    regs[1] = b;
+    regs[2] = c;
+    regs[3] = d;
+    return true;
+}
+
+// Extended control register 0: which register states the operating system
+// saves on a task switch.  Only to be read when cpuid reports OSXSAVE.
+std::uint64_t xcr0() {
+    std::uint32_t low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return std::uint64_t{high} << 32 | low;
+}
+
+// The feature bits that matter here.
+constexpr int sse2_bit = 26;    // leaf 1, edx
+constexpr int ssse3_bit = 9;    // leaf 1, ecx
+constexpr int osxsave_bit = 27; // leaf 1, ecx: the operating system uses xgetbv
+constexpr int avx_bit = 28;     // leaf 1, ecx
+constexpr int avx2_bit = 5;     // leaf 7, ebx
+// XCR0 bits 1 and 2: the 128-bit and the upper 256-bit register states.
+constexpr std::uint64_t vector_states = 0x6;
+
+bool has_bit(std::uint32_t reg, int bit) {
+    return (reg >> bit & 1u) != 0;
+}
+
+// AVX2 needs the instructions and an operating system that saves the
+// 256-bit registers.
+bool runs_avx2(std::uint32_t leaf1_ecx) {
+    std::uint32_t leaf7[4] = {};
+    return has_bit(leaf1_ecx, osxsave_bit) && has_bit(leaf1_ecx, avx_bit) &&
+           (xcr0() & vector_states) == vector_states && cpuid(7, 0, leaf7) &&
+           has_bit(leaf7[1], avx2_bit);
+}
+
 pm_simd detect() {
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    // The compiler's check includes the operating system's support for the
-    // 256-bit registers.
-    if (__builtin_cpu_supports("avx2")) return pm_simd::avx2;
-    if (__builtin_cpu_supports("ssse3")) return pm_simd::ssse3;
-    if (__builtin_cpu_supports("sse2")) return pm_simd::sse2;
-#elif defined(__aarch64__) && defined(__ARM_NEON)
-    // Every 64-bit Arm processor has NEON.
-    return pm_simd::neon;
-#endif
+    std::uint32_t leaf1[4] = {};
+    if (!cpuid(1, 0, leaf1)) return pm_simd::none;
+    if (runs_avx2(leaf1[2])) return pm_simd::avx2;
+    if (has_bit(leaf1[2], ssse3_bit)) return pm_simd::ssse3;
+    if (has_bit(leaf1[3], sse2_bit)) return pm_simd::sse2;
     return pm_simd::none;
 }
+
+#else
+
+pm_simd detect() {
+#if defined(__aarch64__) && defined(__ARM_NEON)
+    // Every 64-bit Arm processor has NEON.
+    return pm_simd::neon;
+#else
+    return pm_simd::none;
+#endif
+}
+
+#endif
 
 bool is_x86_level(pm_simd level) {
     return level == pm_simd::sse2 || level == pm_simd::ssse3 || level == pm_simd::avx2;

@@ -82,6 +82,16 @@ TEST(writer, raw_rows_longer_than_the_packing_buffer) {
     EXPECT_EQ(static_cast<unsigned char>(text.back()), 0xe0);
 }
 
+// The program finds the level the processor has, as the system running
+// the tests reports it (passed in XBM2PBM_EXPECTED_SIMD where it is known):
+// a detection gone wrong would otherwise pass every other test at a lower
+// level.
+TEST(simd, best_level_is_the_processor_s) {
+    const char* expected = std::getenv("XBM2PBM_EXPECTED_SIMD");
+    if (expected == nullptr) GTEST_SKIP() << "the processor's level is not known here";
+    EXPECT_STREQ(level_name(pm_simd_best()), expected);
+}
+
 // Every level of vector instructions packs rows and expands bytes exactly as
 // the plain way does, for whole vectors and what is left over.  Only an
 // element's lowest bit counts, so the elements here carry other bits too.
