@@ -25,8 +25,9 @@
 
 namespace {
 
-// On the C libraries the program ships for, the fast path has the bytes.
+// On every C library the program is built for, the fast path has the bytes.
 TEST(stream_buffer, gives_the_unread_bytes_and_consumes_them) {
+    ASSERT_NE(stream_buffer_library(), nullptr) << "no access to this C library's stream buffer";
     std::FILE* stream = std::tmpfile();
     ASSERT_NE(stream, nullptr);
     std::fputs("abcdefgh", stream);
@@ -34,17 +35,12 @@ TEST(stream_buffer, gives_the_unread_bytes_and_consumes_them) {
     EXPECT_EQ(stream_getc(stream), 'a');
     std::size_t available = 0;
     const unsigned char* bytes = stream_buffered_bytes(stream, &available);
-#if defined(__GLIBC__) || (defined(_WIN32) && !defined(_UCRT))
     ASSERT_NE(bytes, nullptr);
     ASSERT_EQ(available, 7u);
     EXPECT_EQ(std::string(bytes, bytes + available), "bcdefgh");
     stream_consume(stream, 3);
     EXPECT_EQ(stream_getc(stream), 'e');
     EXPECT_EQ(std::ftell(stream), 5);
-#else
-    EXPECT_EQ(bytes, nullptr);
-    EXPECT_EQ(available, 0u);
-#endif
     std::fclose(stream);
 }
 

@@ -5,15 +5,23 @@
 // public header uses in its inline character read, so it relies on nothing
 // that header does not already rely on:
 //
-//   glibc                     _IO_read_ptr, _IO_read_end  (getc_unlocked)
-//   Windows C runtime msvcrt  _ptr, _cnt                  (_getc_nolock)
-//   anything else             no access: the reader reads a character at a time
+//   glibc                        _IO_read_ptr, _IO_read_end  (getc_unlocked)
+//   Windows C runtime msvcrt     _ptr, _cnt                  (_getc_nolock)
+//   BSD stdio (macOS, FreeBSD,   _p, _r                      (__sgetc)
+//     OpenBSD, NetBSD, DragonFly)
+//   musl                         __freadptr, __freadptrinc   (<stdio_ext.h>,
+//                                                             offered for this)
+//   anything else                no access: the reader reads a character at a time
 //
 // The program has one thread, so characters are read without locking.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+
+// The C library whose buffer this unit reaches ("glibc", "msvcrt",
+// "BSD stdio", "musl"), or null when it gives no access.
+const char* stream_buffer_library();
 
 // The unread bytes `stream` holds: their address, and their count in
 // *available.  Null with *available 0 when it holds none or the C library
