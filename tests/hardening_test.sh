@@ -3,15 +3,25 @@
 # looks for (control-flow protection aside: this Debian release's start
 # files carry no CET marks, so no linked program shows it), and on x86-64,
 # where hardening-check looks for a probing loop the program has no need
-# of, the stack is seen probed page by page.
+# of, the stack is seen probed page by page (GCC probes with "or $0",
+# clang with "mov $0").  hardening-check looks for the stack protector
+# among a program's dynamic symbols; a statically linked program has none,
+# so there the protector's failure routine must be linked in.
 #     hardening_test.sh PROGRAM
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/checks.sh"
 
-check "hardening-check finds every feature" hardening-check --quiet --nocfprotection "$program"
-if file -b "$program" | grep -q 'x86-64'; then
+kind=$(file -b "$program")
+if [[ $kind == *static* ]]; then
+    check "hardening-check finds every feature" \
+        hardening-check --quiet --nocfprotection --nostackprotector "$program"
+    check "stack protected" grep -q ' __stack_chk_fail$' <(nm "$program")
+else
+    check "hardening-check finds every feature" hardening-check --quiet --nocfprotection "$program"
+fi
+if [[ $kind == *x86-64* ]]; then
     check "stack probed page by page (stack clash protection)" \
-        grep -qE 'or[q]? +\$0x0,\(%rsp\)' <(objdump -d "$program")
+        grep -qE '(or|mov)[q]? +\$0x0,\(%rsp\)' <(objdump -d "$program")
 fi
 checks_done
