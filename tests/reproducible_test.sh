@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The packages are reproducible: the Debian package and the Windows zip,
+# The packages are reproducible: the Debian package and the Windows zips,
 # built twice from the source tree's current commit, in two folders of
 # different names and depths and at different times, are the same to the
 # byte.
@@ -20,9 +20,12 @@ build_packages() {
         cmake -S . -B build/deb "${options[@]}" >/dev/null
         cmake --build build/deb >/dev/null
         (cd build/deb && cpack -G DEB >/dev/null)
-        cmake -S . -B build/zip "${options[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake >/dev/null
-        cmake --build build/zip >/dev/null
-        (cd build/zip && cpack -G ZIP >/dev/null)
+        for bits in i686 x86_64; do
+            cmake -S . -B build/zip-$bits "${options[@]}" \
+                -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$bits.cmake >/dev/null
+            cmake --build build/zip-$bits >/dev/null
+            (cd build/zip-$bits && cpack -G ZIP >/dev/null)
+        done
     )
 }
 
@@ -32,7 +35,8 @@ build_packages "$first"
 sleep 2
 build_packages "$second"
 
-for package in build/deb/xbm2pbm_*.deb build/zip/xbm2pbm-*-win32.zip; do
+for package in build/deb/xbm2pbm_*.deb build/zip-i686/xbm2pbm-*-win32.zip \
+    build/zip-x86_64/xbm2pbm-*-win64.zip; do
     name=$(cd "$first" && ls $package)
     check "$(basename "$name") built twice is the same" cmp "$first/$name" "$second/$name"
 done
