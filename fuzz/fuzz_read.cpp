@@ -21,6 +21,7 @@ xbm_reading read_once(const std::uint8_t* data, std::size_t size, bool from_buff
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    pm_limit_allocimage(fuzz_image_limit);
     // Every byte the driver may read is copied, so it must be there and
     // initialised.
     xbm_reading plain = read_once(data, size, false);

@@ -9,6 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 
+// Every reading allocates the image its header claims.  Under
+// AddressSanitizer that costs time in proportion to the claim, for the
+// shadow memory marked at allocation and again at release: some half a
+// second for the 1.6 GB that a header of 194 bytes can claim, once for each
+// of fuzz_read's readings.  No input of a fuzzer's size (kilobytes) can
+// fill more than a few kilobytes of image, so the targets refuse an image
+// over this size at once, as "out of memory", whichever way it is read.
+constexpr std::size_t fuzz_image_limit = std::size_t{16} << 20;
+
 // The input bytes as a stream positioned at its start; the bytes must
 // outlive it.  Null if no stream can be made.
 inline std::FILE* fuzz_open(const std::uint8_t* data, std::size_t size) {

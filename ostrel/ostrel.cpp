@@ -57,6 +57,7 @@ std::FILE* file_block_owner = nullptr;
 
 const char* program_name = default_program_name;
 bool plain_requested = false;
+std::size_t image_limit = SIZE_MAX; // pm_limit_allocimage
 pm_exit_hook exit_hook = nullptr;
 
 [[noreturn]] void end_run(int status, const char* message) {
@@ -323,6 +324,7 @@ void* pm_allocrow(int count, int size) {
 }
 
 void* pm_allocimage(std::size_t bytes) {
+    if (bytes > image_limit) return nullptr;
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // A page fault costs microseconds on a virtual machine; a 4000 x 4000
     // image would take some 490 of them, more than the rest of its reading.
@@ -336,6 +338,10 @@ void* pm_allocimage(std::size_t bytes) {
     }
 #endif
     return std::malloc(bytes != 0 ? bytes : 1); // malloc(0) may return null
+}
+
+void pm_limit_allocimage(std::size_t most) {
+    image_limit = most;
 }
 
 void pm_freerow(void* row) {

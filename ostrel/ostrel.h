@@ -55,6 +55,10 @@ void pm_freerow(void* row);
 // 2 MiB rather than for each 4 KiB.
 void* pm_allocimage(std::size_t bytes);
 
+// For tests and fuzzers: pm_allocimage gives null for more than `most`
+// bytes.  SIZE_MAX, the default, lifts the limit.
+void pm_limit_allocimage(std::size_t most);
+
 // The PBM writer.  The raw form (P4) is used unless `forceplain` is true or
 // --plain was given, in which case the plain form (P1) is used.  Row
 // elements are 0 (white) or 1 (black); only their lowest bit is looked at.  A write error is
