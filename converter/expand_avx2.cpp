@@ -30,7 +30,8 @@ template <char first> __attribute__((target("avx2"))) __m256i spread() {
 // same eight), as `spread` picks them.
 __attribute__((target("avx2"))) void expand_four(__m256i bytes, __m256i spread,
                                                  unsigned char* row) {
-    const __m256i other_pixels = _mm256_set1_epi64x(static_cast<long long>(~0x8040201008040201u));
+    constexpr std::uint64_t all_but_own_bit = ~std::uint64_t{0x8040201008040201u};
+    const __m256i other_pixels = _mm256_set1_epi64x(static_cast<long long>(all_but_own_bit));
     const __m256i white_at_most = _mm256_set1_epi8(static_cast<char>(0xfe));
     __m256i v = _mm256_or_si256(_mm256_shuffle_epi8(bytes, spread), other_pixels);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), _mm256_subs_epu8(v, white_at_most));

@@ -8,13 +8,16 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include <cstdint>
+
 #include <tmmintrin.h>
 
 namespace {
 
 __attribute__((target("ssse3"))) void expand_sixteen(const unsigned char* packed,
                                                      unsigned char* row) {
-    const __m128i other_pixels = _mm_set1_epi64x(static_cast<long long>(~0x8040201008040201u));
+    constexpr std::uint64_t all_but_own_bit = ~std::uint64_t{0x8040201008040201u};
+    const __m128i other_pixels = _mm_set1_epi64x(static_cast<long long>(all_but_own_bit));
     const __m128i white_at_most = _mm_set1_epi8(static_cast<char>(0xfe));
     // Bytes 2i and 2i + 1, each eight times.
     const __m128i spread[8] = {_mm_set_epi64x(0x0101010101010101, 0x0000000000000000),
