@@ -1,8 +1,5 @@
 # Builds the program for macOS on Apple silicon (arm64) with Zig's
-# compilers (cmake/zig.cmake), which carry macOS's own headers and link a
-# Mach-O program.  It cannot run here: the build is checked, not tested.
-set(CMAKE_SYSTEM_NAME Darwin)
+# compilers (cmake/zig-macos.cmake).
 set(CMAKE_SYSTEM_PROCESSOR arm64)
 set(XBM2PBM_ZIG_TARGET aarch64-macos)
-include(${CMAKE_CURRENT_LIST_DIR}/zig.cmake)
-set(CMAKE_USER_MAKE_RULES_OVERRIDE ${CMAKE_CURRENT_LIST_DIR}/zig-macos-rules.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/zig-macos.cmake)

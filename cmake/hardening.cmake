@@ -19,9 +19,10 @@ if(MSVC)
   return()
 endif()
 
-# Adds each option given that the compiler (`how` compile) or the linker
-# (`how` link) takes for this target without a word.  CMake's own checks
-# let clang's "argument unused during compilation" pass.
+# Adds each option given that the compiler (`how` compile: a file compiled)
+# or the linker (`how` link: a program linked) takes for this target
+# without a word.  CMake's own checks let clang's "argument unused during
+# compilation" pass.
 function(add_supported_options how)
   check_compiler_flag_common_patterns(patterns)
   foreach(option ${ARGN})
@@ -31,6 +32,7 @@ function(add_supported_options how)
       set(CMAKE_REQUIRED_LINK_OPTIONS ${option})
     else()
       set(CMAKE_REQUIRED_FLAGS ${option})
+      set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
     endif()
     check_cxx_source_compiles("int main() { return 0; }" ${takes} ${patterns}
                               FAIL_REGEX "argument unused during compilation")

@@ -4,6 +4,5 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(XBM2PBM_ZIG_TARGET x86_64-linux-musl)
-include(${CMAKE_CURRENT_LIST_DIR}/zig.cmake)
-
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+include(${CMAKE_CURRENT_LIST_DIR}/zig.cmake)

@@ -10,8 +10,20 @@ if(NOT EXISTS ${XBM2PBM_ZIG})
   message(FATAL_ERROR "no zig at ${XBM2PBM_ZIG}: run cmake/zig/install.sh")
 endif()
 
-set(CMAKE_C_COMPILER ${XBM2PBM_ZIG} cc -target ${XBM2PBM_ZIG_TARGET})
-set(CMAKE_CXX_COMPILER ${XBM2PBM_ZIG} c++ -target ${XBM2PBM_ZIG_TARGET})
+set(CMAKE_C_COMPILER ${XBM2PBM_ZIG} cc)
+set(CMAKE_CXX_COMPILER ${XBM2PBM_ZIG} c++)
+set(CMAKE_C_COMPILER_TARGET ${XBM2PBM_ZIG_TARGET})
+set(CMAKE_CXX_COMPILER_TARGET ${XBM2PBM_ZIG_TARGET})
+
+# Zig builds its own libraries for the target (the C library, libc++,
+# compiler-rt; minutes each) at the first link that needs them, and again
+# for each optimisation level and kind of program.  So that it builds them
+# once: CMake identifies the compiler without linking (it does so when it
+# knows the target), its test programs are built with the release flags,
+# and every program is linked as a position-independent executable, as the
+# hardening settings ask.
+set(CMAKE_TRY_COMPILE_CONFIGURATION Release)
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -pie")
 
 # Nothing among this machine's own libraries and packages is for the
 # target: they are looked for under zig's folder only, which holds none.
