@@ -1,6 +1,6 @@
 # Shared by the toolchain files of the builds made with Zig's C and C++
 # compilers (clang, with libc++ and the C libraries of many systems
-# built in): XBM2PBM_ZIG_TARGET names the target, as zig's -target takes it.
+# built in): XBM2PBM_ZIG_TARGET names the target, as zig's --target takes it.
 # Zig 0.11 comes from the npm registry: cmake/zig/install.sh puts it into
 # build/zig; XBM2PBM_ZIG may name another zig 0.11.
 get_filename_component(zig_default

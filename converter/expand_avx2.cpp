@@ -1,12 +1,12 @@
 // Expansion with AVX2, eight packed bytes to sixty-four elements: the eight
 // bytes are copied to every 64-bit lane, and a byte shuffle spreads four of
-// them over the thirty-two elements they give.  Each element then has every
-// bit set but those of the other seven pixels of its group (an OR with all
-// but 1 << its place): 0xff for black, at most 0xfe for white, which an
-// unsigned saturating subtraction of 0xfe turns into the 1 or 0 the row
-// wants.  (Two operations that compilers keep as they are: an AND and an
-// unsigned minimum with 1 read the same, but clang rewrites that pair into
-// three.)
+// them over the thirty-two elements they give.  Each element then gets
+// every bit set but the one that is its pixel (an OR with all but
+// 1 << its place in the group): 0xff for black, at most 0xfe for white,
+// which an unsigned saturating subtraction of 0xfe turns into the 1 or 0
+// the row wants.  (An AND with the pixel's bit and an unsigned minimum
+// with 1 would do the same, but clang rewrites that pair into three
+// operations; both compilers keep these two as they are.)
 #include "expand.h"
 
 #if defined(__x86_64__) || defined(__i386__)
