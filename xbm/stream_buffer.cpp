@@ -90,10 +90,8 @@ const char* stream_buffer_library() {
 }
 
 const unsigned char* stream_buffered_bytes(std::FILE* stream, std::size_t* available) {
-    *available = 0;
-    const char* bytes = __freadptr(stream, available);
-    if (bytes == nullptr) *available = 0;
-    return reinterpret_cast<const unsigned char*>(bytes);
+    *available = 0; // left as it is when the stream holds no bytes
+    return reinterpret_cast<const unsigned char*>(__freadptr(stream, available));
 }
 
 void stream_consume(std::FILE* stream, std::size_t count) {
