@@ -1,5 +1,6 @@
 // The X bitmap reader, run in-process on text fixtures.
 #include "driver.h"
+#include "pipes.h"
 #include "support.h"
 #include "xbm.h"
 
@@ -10,6 +11,7 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -273,27 +275,68 @@ TEST(reader_stream, stops_after_last_value) {
     EXPECT_EQ(read_xbm(empty_text).consumed, static_cast<long>(empty_text.find("0x01")));
 }
 
-// Reads the stream the plain way, then from its buffer at every level of
-// vector instructions this processor runs; success when every reading is
-// the plain one.  *compared counts the readings compared.
-testing::AssertionResult every_level_reads_as_plain(std::FILE* stream, int* compared) {
+// `text` read from a pipe, a stream that cannot be set back; how far the
+// reader read is what it left unread.
+xbm_reading read_from_pipe(const std::string& text) {
+    std::thread feeder;
+    std::FILE* stream = pipe_of(text, text.size(), &feeder);
+    if (stream == nullptr) {
+        xbm_reading failed;
+        failed.message = "no pipe";
+        return failed;
+    }
+    xbm_reading result = read_whole_stream(stream);
+    long left = 0;
+    while (std::getc(stream) != EOF) ++left;
+    if (result.message.empty()) result.consumed = static_cast<long>(text.size()) - left;
+    feeder.join();
+    std::fclose(stream);
+    return result;
+}
+
+// Reads `text` the plain way, from a file, then every other way at every
+// level of vector instructions this processor runs: from a file, from the
+// stream's buffer where the C library shows it and the portable way
+// (reading ahead); from a pipe, from the stream's buffer, and once the
+// portable way (a character at a time, whatever the level).  Success when
+// every reading is the plain one; *compared counts the readings compared.
+testing::AssertionResult every_way_reads_as_plain(const std::string& text, int* compared) {
+    std::FILE* file = stream_of(text);
     xbm_use_stream_buffer(false);
-    xbm_reading plain = read_again(stream);
+    xbm_reading plain = read_again(file);
     xbm_use_stream_buffer(true);
     testing::AssertionResult result = testing::AssertionSuccess();
+    auto compare = [&](const xbm_reading& other, pm_simd level, const char* way) {
+        ++*compared;
+        if (other == plain) return true;
+        result = testing::AssertionFailure()
+                 << "at " << level_name(level) << ", " << way << ", the reading differs from the"
+                 << " plain one (messages \"" << other.message << "\" and \"" << plain.message
+                 << "\", stream at " << other.consumed << " and " << plain.consumed << ")";
+        return false;
+    };
     for (pm_simd level : simd_levels()) {
         pm_limit_simd(level);
-        xbm_reading fast = read_again(stream);
-        if (!(fast == plain)) {
-            result = testing::AssertionFailure()
-                     << "at " << level_name(level) << " the reading differs from the plain one"
-                     << " (messages \"" << fast.message << "\" and \"" << plain.message << "\")";
-            break;
-        }
-        ++*compared;
+        bool same = compare(read_again(file), level, "from a file");
+        xbm_use_portable_reading(true);
+        same = same && compare(read_again(file), level, "from a file, the portable way");
+        xbm_use_portable_reading(false);
+        same = same && compare(read_from_pipe(text), level, "from a pipe");
+        if (!same) break;
+    }
+    if (result) {
+        xbm_use_portable_reading(true);
+        compare(read_from_pipe(text), pm_simd_best(), "from a pipe, the portable way");
+        xbm_use_portable_reading(false);
     }
     pm_limit_simd(pm_simd_best());
+    std::fclose(file);
     return result;
+}
+
+// How many readings every_way_reads_as_plain compares for one text.
+int readings_per_text() {
+    return 3 * static_cast<int>(simd_levels().size()) + 1;
 }
 
 // The layouts common writers produce, as the fixtures have them.
@@ -387,33 +430,30 @@ TEST(reader_fast_path, same_result_as_reading_characters_one_by_one) {
     for (int round = 0; round < 2000; ++round) {
         std::string text = generate(random);
         if (round % 2 == 1) mutate(random, &text);
-        std::FILE* stream = stream_of(text);
-        testing::AssertionResult alike = every_level_reads_as_plain(stream, &compared);
-        std::fclose(stream);
-        ASSERT_TRUE(alike) << text;
+        ASSERT_TRUE(every_way_reads_as_plain(text, &compared)) << text;
     }
-    EXPECT_EQ(compared, 2000 * static_cast<int>(simd_levels().size()));
+    EXPECT_EQ(compared, 2000 * readings_per_text());
 }
 
 } // namespace differential
 
-// The layouts common writers produce, each of the same image: every level
-// reads them to the same bytes, and the driver writes the same PBM image.
+// The layouts common writers produce, each of the same image: read the
+// plain way, the driver writes the same PBM image from each, and every
+// other way, at every level, reads them as the plain way does.
 TEST(reader_layouts, every_writer_s_layout_gives_the_same_image) {
     std::string expected = slurp_file(std::string(FIXTURES_DIR) + "/layouts/expected.pbm");
     ASSERT_FALSE(expected.empty());
+    int compared = 0;
     for (const char* layout : writer_layouts) {
-        std::FILE* stream =
-            stream_of(slurp_file(std::string(FIXTURES_DIR) + "/layouts/" + layout + ".xbm"));
-        for (pm_simd level : simd_levels()) {
-            pm_limit_simd(level);
-            xbm_reading result = read_again(stream);
-            EXPECT_EQ(result.message, "") << layout << " " << level_name(level);
-            EXPECT_EQ(pbm_of(result), expected) << layout << " " << level_name(level);
-        }
-        pm_limit_simd(pm_simd_best());
-        std::fclose(stream);
+        std::string text = slurp_file(std::string(FIXTURES_DIR) + "/layouts/" + layout + ".xbm");
+        xbm_use_stream_buffer(false);
+        xbm_reading plain = read_xbm(text);
+        xbm_use_stream_buffer(true);
+        EXPECT_EQ(plain.message, "") << layout;
+        EXPECT_EQ(pbm_of(plain), expected) << layout;
+        EXPECT_TRUE(every_way_reads_as_plain(text, &compared)) << layout;
     }
+    EXPECT_EQ(compared, 5 * readings_per_text());
 }
 
 // Any byte in place of a digit or of a separator in the middle of each
@@ -432,14 +472,12 @@ TEST(reader_layouts, any_byte_in_place_of_a_digit_or_a_separator) {
             for (int c = 0; c < 256; ++c) {
                 std::string changed = text;
                 changed[at] = static_cast<char>(c);
-                std::FILE* stream = stream_of(changed);
-                testing::AssertionResult alike = every_level_reads_as_plain(stream, &compared);
-                std::fclose(stream);
-                ASSERT_TRUE(alike) << layout << " byte " << c << " at " << at;
+                ASSERT_TRUE(every_way_reads_as_plain(changed, &compared))
+                    << layout << " byte " << c << " at " << at;
             }
         }
     }
-    EXPECT_EQ(compared, 5 * 3 * 256 * static_cast<int>(simd_levels().size()));
+    EXPECT_EQ(compared, 5 * 3 * 256 * readings_per_text());
 }
 
 } // namespace

@@ -1,33 +1,30 @@
 // The reader and its stream: the buffered bytes the stream unit gives, and
-// how far xbm_read reads.  The stream must be left right after the image's
-// last value (X11: after the one character that ended it; X10: after its
-// fourth digit), whichever way the values were read, from a regular file or
-// from a pipe, wherever the stream's buffer happens to end.
-#include "stream_buffer.h"
+// how far xbm_read reads, every way it reads, from regular files at every
+// buffering and from pipes (the checks themselves in stream_checks.h).
+#include "pipes.h"
+#include "stream_checks.h"
 #include "support.h"
-#include "xbm.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
-// On every C library the program is built for, the fast path has the bytes.
+// Where the C library is known, the build found its way to the buffered
+// bytes (or, for one that hides them, none).
+TEST(stream_buffer, the_c_library_s_own_way_is_found) {
+    const char* expected = expected_stream_unit();
+    if (expected == nullptr) GTEST_SKIP() << "a C library these tests do not know";
+    const char* found = stream_buffer_library();
+    EXPECT_EQ(std::string(found != nullptr ? found : ""), expected);
+}
+
 TEST(stream_buffer, gives_the_unread_bytes_and_consumes_them) {
-    ASSERT_NE(stream_buffer_library(), nullptr) << "no access to this C library's stream buffer";
+    if (stream_buffer_library() == nullptr) GTEST_SKIP() << "no access on this C library";
     std::FILE* stream = std::tmpfile();
     ASSERT_NE(stream, nullptr);
     std::fputs("abcdefgh", stream);
@@ -44,138 +41,99 @@ TEST(stream_buffer, gives_the_unread_bytes_and_consumes_them) {
     std::fclose(stream);
 }
 
-// Every stream gets a buffer of this size, so that its boundaries are known.
-constexpr std::size_t buffer_size = 4096;
-
-// A bitmap 16 pixels wide whose last value ends exactly at `end` (just past
-// the character that must be consumed last) and is followed by 'Z'.  Blank
-// header lines in front move it there.
-std::string bitmap_ending_at(bool x10, std::size_t end, std::vector<unsigned char>* data) {
-    const int height = x10 ? 400 : 280;
-    std::string values;
-    data->clear();
-    int count = x10 ? height : 2 * height;
-    for (int i = 0; i < count; ++i) {
-        unsigned value = (static_cast<unsigned>(i) * 2654435761u >> 7) & (x10 ? 0xffffu : 0xffu);
-        char text[16];
-        std::snprintf(text, sizeof text, x10 ? "0x%04x" : "0x%02x", value);
-        values += text;
-        if (i + 1 < count) values += (i % 12 == 11) ? ",\n   " : ", ";
-        data->push_back(static_cast<unsigned char>(value & 0xff));
-        if (x10) data->push_back(static_cast<unsigned char>(value >> 8));
-    }
-    // X11: the brace ends the last value and is consumed with it.  Text
-    // follows, so that the stream holds bytes beyond the buffer's end.
-    values += x10 ? "Z};\n" : "}Z;\n";
-    values += std::string(64, '\n');
-    std::string body =
-        "#define s_width 16\n#define s_height " + std::to_string(height) +
-        (x10 ? "\nstatic short s_bits[] = {\n   " : "\nstatic char s_bits[] = {\n   ") + values;
-    std::size_t last_end = body.find('Z');
-    EXPECT_GT(end, last_end);
-    return std::string(end - last_end, '\n') + body;
+// What a case asks for, in its name.
+const char* asked_name(stream_way way) {
+    return way == stream_way::buffer       ? "best"
+           : way == stream_way::read_ahead ? "portable"
+                                           : "by_character";
 }
 
-#if defined(_WIN32)
-int make_pipe(int ends[2]) {
-    return _pipe(ends, 1 << 16, _O_BINARY);
-}
-void write_fd(int fd, const char* bytes, std::size_t count) {
-    _write(fd, bytes, static_cast<unsigned>(count));
-}
-void close_fd(int fd) {
-    _close(fd);
-}
-#else
-int make_pipe(int ends[2]) {
-    return pipe(ends);
-}
-void write_fd(int fd, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        ssize_t written = write(fd, bytes, count);
-        if (written <= 0) return;
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-}
-void close_fd(int fd) {
-    close(fd);
-}
-#endif
-
-// Feeds a pipe the first `boundary` bytes (or all) at once, waits for the reader to
-// drain them, then the rest three bytes at a time.
-void feed(int fd, const std::string& text, std::size_t boundary) {
-    boundary = std::min(boundary, text.size());
-    write_fd(fd, text.data(), boundary);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    for (std::size_t at = boundary; at < text.size(); at += 3)
-        write_fd(fd, text.data() + at, std::min<std::size_t>(3, text.size() - at));
-    close_fd(fd);
-}
-
-struct contract_case {
+struct file_case {
     bool x10;
-    bool from_buffer;
-    bool pipe;
+    stream_way way;
+    buffering mode;
 };
 
-std::string contract_name(const contract_case& c) {
-    return std::string(c.x10 ? "x10" : "x11") + (c.from_buffer ? "_from_buffer" : "_by_character") +
-           (c.pipe ? "_pipe" : "_file");
+std::string file_case_name(const testing::TestParamInfo<file_case>& param) {
+    const file_case& c = param.param;
+    return std::string(c.x10 ? "x10_" : "x11_") + asked_name(c.way) + "_" + buffering_name(c.mode);
 }
 
-std::string contract_test_name(const testing::TestParamInfo<contract_case>& param) {
-    return contract_name(param.param);
+std::vector<file_case> every_file_case() {
+    std::vector<file_case> cases;
+    for (bool x10 : {false, true})
+        for (stream_way way : {stream_way::buffer, stream_way::read_ahead, stream_way::characters})
+            for (buffering mode : {buffering::full, buffering::line, buffering::none})
+                cases.push_back({x10, way, mode});
+    return cases;
 }
 
-void PrintTo(const contract_case& c, std::ostream* os) {
-    *os << contract_name(c);
+void PrintTo(const file_case& c, std::ostream* os) {
+    *os << (c.x10 ? "x10 " : "x11 ") << asked_name(c.way) << " " << buffering_name(c.mode);
 }
 
-class stream_contract : public testing::TestWithParam<contract_case> {};
+class file_contract : public testing::TestWithParam<file_case> {};
 
-TEST_P(stream_contract, stops_right_after_the_last_value) {
-    const contract_case& c = GetParam();
-    xbm_use_stream_buffer(c.from_buffer);
-    for (int offset = -14; offset <= 14; ++offset) {
-        auto end = static_cast<std::size_t>(static_cast<long>(buffer_size) + offset);
+TEST_P(file_contract, stops_right_after_the_last_value) {
+    const file_case& c = GetParam();
+    EXPECT_EQ(check_file_contract(c.x10, c.way, c.mode), "");
+}
+
+TEST_P(file_contract, reads_a_character_put_back_first) {
+    const file_case& c = GetParam();
+    EXPECT_EQ(check_put_back(c.x10, c.way, c.mode, false), "") << "a character of its own";
+    EXPECT_EQ(check_put_back(c.x10, c.way, c.mode, true), "") << "the character read";
+}
+
+INSTANTIATE_TEST_SUITE_P(every_way, file_contract, testing::ValuesIn(every_file_case()),
+                         file_case_name);
+
+struct pipe_case {
+    bool x10;
+    stream_way way;
+};
+
+std::string pipe_case_name(const testing::TestParamInfo<pipe_case>& param) {
+    const pipe_case& c = param.param;
+    return std::string(c.x10 ? "x10_" : "x11_") + asked_name(c.way);
+}
+
+void PrintTo(const pipe_case& c, std::ostream* os) {
+    *os << (c.x10 ? "x10 " : "x11 ") << asked_name(c.way);
+}
+
+class pipe_contract : public testing::TestWithParam<pipe_case> {};
+
+// A pipe cannot be set back: the portable way reads it a character at a
+// time, and every way stops right after the last value, wherever the
+// stream's buffer ends.
+TEST_P(pipe_contract, stops_right_after_the_last_value) {
+    const pipe_case& c = GetParam();
+    static char storage[test_buffer_size];
+    stream_way way = way_taken(c.way, false);
+    for (std::size_t end : ends_around(test_buffer_size)) {
         std::vector<unsigned char> expected;
-        std::string text = bitmap_ending_at(c.x10, end, &expected);
-
-        std::FILE* stream = nullptr;
+        std::string text = contract_bitmap(c.x10, end, &expected);
+        ASSERT_EQ(text.find('Z'), end);
         std::thread feeder;
-        if (c.pipe) {
-            int ends[2];
-            ASSERT_EQ(make_pipe(ends), 0);
-            stream = fdopen(ends[0], "rb");
-            feeder = std::thread(feed, ends[1], text, buffer_size);
-        } else {
-            stream = std::tmpfile();
-        }
+        std::FILE* stream = pipe_of(text, test_buffer_size, &feeder);
         ASSERT_NE(stream, nullptr);
-        ASSERT_EQ(std::setvbuf(stream, nullptr, _IOFBF, buffer_size), 0);
-        if (!c.pipe) {
-            std::fwrite(text.data(), 1, text.size(), stream);
-            std::rewind(stream);
-        }
-
-        xbm_reading result = read_whole_stream(stream);
-        EXPECT_EQ(result.message, "") << "offset " << offset;
-        EXPECT_EQ(result.data, expected) << "offset " << offset;
-        EXPECT_EQ(std::getc(stream), 'Z') << "offset " << offset;
-        if (feeder.joinable()) feeder.join();
+        ASSERT_TRUE(set_buffering(stream, buffering::full, storage));
+        ask_for(c.way);
+        EXPECT_EQ(check_reading(stream, expected, way, -1), "") << "last value ending at " << end;
+        ask_for(stream_way::buffer);
+        feeder.join();
         std::fclose(stream);
     }
-    xbm_use_stream_buffer(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    both_forms_both_ways, stream_contract,
-    testing::Values(contract_case{false, true, false}, contract_case{false, false, false},
-                    contract_case{true, true, false}, contract_case{true, false, false},
-                    contract_case{false, true, true}, contract_case{false, false, true},
-                    contract_case{true, true, true}, contract_case{true, false, true}),
-    contract_test_name);
+INSTANTIATE_TEST_SUITE_P(every_way, pipe_contract,
+                         testing::Values(pipe_case{false, stream_way::buffer},
+                                         pipe_case{false, stream_way::read_ahead},
+                                         pipe_case{false, stream_way::characters},
+                                         pipe_case{true, stream_way::buffer},
+                                         pipe_case{true, stream_way::read_ahead},
+                                         pipe_case{true, stream_way::characters}),
+                         pipe_case_name);
 
 } // namespace

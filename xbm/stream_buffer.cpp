@@ -1,7 +1,27 @@
 #include "stream_buffer.h"
 
-#if defined(__GLIBC__)
+#if defined(HAVE___FREADPTR)
 
+// Offered for this: __freadptr gives the unread bytes and leaves the count
+// alone when there are none; __freadptrinc consumes them.
+#include <stdio_ext.h>
+
+const char* stream_buffer_library() {
+    return "__freadptr";
+}
+
+const unsigned char* stream_buffered_bytes(std::FILE* stream, std::size_t* available) {
+    *available = 0;
+    return reinterpret_cast<const unsigned char*>(__freadptr(stream, available));
+}
+
+void stream_consume(std::FILE* stream, std::size_t count) {
+    __freadptrinc(stream, count);
+}
+
+#elif defined(HAVE_GLIBC_FILE_FIELDS)
+
+// glibc: the bytes from _IO_read_ptr up to _IO_read_end are unread.
 const char* stream_buffer_library() {
     return "glibc";
 }
@@ -19,7 +39,7 @@ void stream_consume(std::FILE* stream, std::size_t count) {
     stream->_IO_read_ptr += count;
 }
 
-#elif defined(_WIN32) && !defined(_UCRT)
+#elif defined(HAVE_MSVCRT_FILE_FIELDS)
 
 // msvcrt: _cnt counts the bytes left from _ptr on; _getc_nolock takes one
 // by decrementing _cnt and advancing _ptr.
@@ -41,18 +61,18 @@ void stream_consume(std::FILE* stream, std::size_t count) {
     stream->_cnt -= static_cast<int>(count);
 }
 
-#elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__) || \
-    defined(__DragonFly__)
+#elif defined(HAVE_BSD_FILE_FIELDS) || defined(HAVE_BSD_FILE_PUBLIC)
 
 // BSD stdio: _r counts the bytes left from _p on; getc takes one by
-// decrementing _r and advancing _p (__sgetc).  DragonFly's FILE is opaque
-// but for a public head that holds the two.
+// decrementing _r and advancing _p (__sgetc).  A character put back with
+// ungetc, where it cannot go back into the buffer, is in a small buffer of
+// its own, which _p and _r then describe until it is used up.
 namespace {
 
-#if defined(__DragonFly__)
-using bsd_file = struct __FILE_public;
-#else
+#if defined(HAVE_BSD_FILE_FIELDS)
 using bsd_file = std::FILE;
+#else
+using bsd_file = struct __FILE_public;
 #endif
 
 bsd_file* bsd(std::FILE* stream) {
@@ -77,25 +97,6 @@ const unsigned char* stream_buffered_bytes(std::FILE* stream, std::size_t* avail
 void stream_consume(std::FILE* stream, std::size_t count) {
     bsd(stream)->_p += count;
     bsd(stream)->_r -= static_cast<decltype(bsd(stream)->_r)>(count);
-}
-
-#elif defined(HAVE___FREADPTR)
-
-// musl offers the buffer through two functions of its own, which the build
-// looks for (HAVE___FREADPTR); getc_unlocked reads the same bytes.
-#include <stdio_ext.h>
-
-const char* stream_buffer_library() {
-    return "musl";
-}
-
-const unsigned char* stream_buffered_bytes(std::FILE* stream, std::size_t* available) {
-    *available = 0; // left as it is when the stream holds no bytes
-    return reinterpret_cast<const unsigned char*>(__freadptr(stream, available));
-}
-
-void stream_consume(std::FILE* stream, std::size_t count) {
-    __freadptrinc(stream, count);
 }
 
 #else

@@ -1,26 +1,29 @@
 // Access to the bytes a C stream has already read into its buffer.
 //
-// This is the one place that knows which C library the program runs on.
-// Each implementation uses only the FILE fields that the library's own
-// public header uses in its inline character read, so it relies on nothing
-// that header does not already rely on:
+// This is the one place that knows the C library.  What it uses is what
+// the build found the compiler can see (xbm/CMakeLists.txt), never what
+// the system's name suggests, and it takes the first of these:
 //
-//   glibc                        _IO_read_ptr, _IO_read_end  (getc_unlocked)
-//   Windows C runtime msvcrt     _ptr, _cnt                  (_getc_nolock)
-//   BSD stdio (macOS, FreeBSD,   _p, _r                      (__sgetc)
-//     OpenBSD, NetBSD, DragonFly)
-//   musl                         __freadptr, __freadptrinc   (<stdio_ext.h>,
-//                                                             offered for this)
-//   anything else                no access: the reader reads a character at a time
+//   __freadptr, __freadptrinc   <stdio_ext.h>, offered for this (musl,
+//                               OpenBSD 7.6 and later, ...)
+//   _IO_read_ptr, _IO_read_end  glibc's FILE, as its getc_unlocked reads it
+//   _ptr, _cnt                  msvcrt's FILE, as its _getc_nolock reads it
+//   _p, _r                      BSD stdio's FILE (macOS, the BSDs, newlib),
+//                               as its __sgetc reads it; on DragonFly in
+//                               the public head of a hidden FILE
+//   nothing                     no access: the reader reads ahead itself
+//                               (stream_reader.h)
 //
-// The program has one thread, so characters are read without locking.
+// Each uses only what the library's own public header uses, so it relies
+// on nothing that header does not already rely on.  The program has one
+// thread, so characters are read without locking where the library allows.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
-// The C library whose buffer this unit reaches ("glibc", "msvcrt",
-// "BSD stdio", "musl"), or null when it gives no access.
+// The way this unit reaches a stream's buffer ("__freadptr", "glibc",
+// "msvcrt", "BSD stdio"), or null when the C library gives no access.
 const char* stream_buffer_library();
 
 // The unread bytes `stream` holds: their address, and their count in
@@ -33,12 +36,13 @@ const unsigned char* stream_buffered_bytes(std::FILE* stream, std::size_t* avail
 // stream_buffered_bytes reported.
 void stream_consume(std::FILE* stream, std::size_t count);
 
-// The next character, as getc gives it, without taking the stream's lock.
+// The next character, as getc gives it, without taking the stream's lock
+// where the C library has a read for that.
 inline int stream_getc(std::FILE* stream) {
-#if defined(_WIN32)
-    return _getc_nolock(stream);
-#elif defined(__unix__) || defined(__APPLE__)
+#if defined(HAVE_GETC_UNLOCKED)
     return getc_unlocked(stream);
+#elif defined(HAVE__GETC_NOLOCK)
+    return _getc_nolock(stream);
 #else
     return std::getc(stream);
 #endif

@@ -29,7 +29,7 @@
 #include "decode.h"
 #include "hex.h"
 #include "ostrel.h"
-#include "stream_buffer.h"
+#include "stream_reader.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -156,26 +156,21 @@ void plan_layout(long long width, long long height, bool x10, bool* pad, int* by
 }
 
 // The values are read from the line after the declaration on, the plain
-// way: a character at a time.  Where the C library lets the program see the
-// bytes its stream has buffered, runs of values are first decoded straight
-// from those bytes (decode.h), and the stream is moved past exactly the
-// characters the plain way would have consumed.  The image's last value
-// always goes the plain way, so the stream is read no further than it; so
-// do anything out of the ordinary and every error.
+// way: a character at a time.  Where the reader can see the stream's bytes
+// in memory (stream_reader.h), runs of values are first decoded straight
+// from them (decode.h), and exactly the characters the plain way would have
+// consumed are used.  The image's last value always goes the plain way, so
+// the stream is read no further than it; so do anything out of the
+// ordinary and every error.
 
 bool use_stream_buffer = true;
-
-// The bytes the stream has buffered, when the fast path may use them.
-const unsigned char* unread_bytes(std::FILE* stream, std::size_t* available) {
-    *available = 0;
-    return use_stream_buffer ? stream_buffered_bytes(stream, available) : nullptr;
-}
+bool portable_reading = false;
 
 // Reads two characters as one hex byte; both are read before either is
 // tested.  Returns the message for a failure, or nullptr.
-const char* read_hex_pair(std::FILE* stream, int* byte) {
-    int first = stream_getc(stream);
-    int second = stream_getc(stream);
+const char* read_hex_pair(stream_reader* in, int* byte) {
+    int first = stream_reader_getc(in);
+    int second = stream_reader_getc(in);
     if (first == EOF || second == EOF) return xbm_msg_eof;
     *byte = hex_value(first) * 16 + hex_value(second);
     return *byte > 255 ? xbm_msg_syntax : nullptr;
@@ -183,17 +178,17 @@ const char* read_hex_pair(std::FILE* stream, int* byte) {
 
 // X10: a lowercase 'x' and four hex digits, high byte first.  Returns the
 // message for a failure, or nullptr.
-const char* read_x10_value(std::FILE* stream, int* high, int* low) {
+const char* read_x10_value(stream_reader* in, int* high, int* low) {
     int c;
     do {
-        c = stream_getc(stream);
+        c = stream_reader_getc(in);
         if (c == EOF) return xbm_msg_eof;
     } while (c != 'x');
-    const char* failure = read_hex_pair(stream, high);
-    return failure != nullptr ? failure : read_hex_pair(stream, low);
+    const char* failure = read_hex_pair(in, high);
+    return failure != nullptr ? failure : read_hex_pair(in, low);
 }
 
-const char* read_x10_values(std::FILE* stream, unsigned char* data, int length, int bytes_per_line,
+const char* read_x10_values(stream_reader* in, unsigned char* data, int length, int bytes_per_line,
                             bool pad) {
     x10_output out{data, data + length, bytes_per_line / 2, bytes_per_line / 2, pad};
     decode_state fast;
@@ -201,14 +196,14 @@ const char* read_x10_values(std::FILE* stream, unsigned char* data, int length, 
     std::size_t words = static_cast<std::size_t>(length) / 2;
     while (words > 0) {
         std::size_t available = 0;
-        if (const unsigned char* bytes = unread_bytes(stream, &available)) {
+        if (const unsigned char* bytes = stream_reader_bytes(in, &available)) {
             std::size_t consumed = 0;
             words -= x10_decode_run(&fast, bytes, available, &out, words - 1, &consumed);
-            stream_consume(stream, consumed);
+            stream_reader_consume(in, consumed);
         }
         int high = 0;
         int low = 0;
-        const char* failure = read_x10_value(stream, &high, &low);
+        const char* failure = read_x10_value(in, &high, &low);
         if (failure != nullptr) return failure;
         out.next[0] = static_cast<unsigned char>(low);
         out.next[1] = static_cast<unsigned char>(high);
@@ -221,16 +216,16 @@ const char* read_x10_values(std::FILE* stream, unsigned char* data, int length, 
 // X11: a run of hex digits, with 'x' or 'X' allowed while the value is
 // still 0 (a "0x" prefix, leading zeros); the character after the run ends
 // it and is consumed.  Returns the message for a failure, or nullptr.
-const char* read_x11_value(std::FILE* stream, int* value) {
+const char* read_x11_value(stream_reader* in, int* value) {
     int c;
     do {
-        c = stream_getc(stream);
+        c = stream_reader_getc(in);
         if (c == EOF) return xbm_msg_eof;
     } while (hex_value(c) == not_hex);
 
     *value = hex_value(c);
     for (;;) {
-        c = stream_getc(stream);
+        c = stream_reader_getc(in);
         if (c == EOF) return xbm_msg_eof;
         int digit = hex_value(c);
         if (digit != not_hex) {
@@ -244,21 +239,21 @@ const char* read_x11_value(std::FILE* stream, int* value) {
     }
 }
 
-const char* read_x11_values(std::FILE* stream, unsigned char* data, int length) {
+const char* read_x11_values(stream_reader* in, unsigned char* data, int length) {
     decode_state fast;
     decode_state_init(&fast, false);
     std::size_t count = 0;
     std::size_t total = static_cast<std::size_t>(length);
     while (count < total) {
         std::size_t available = 0;
-        if (const unsigned char* bytes = unread_bytes(stream, &available)) {
+        if (const unsigned char* bytes = stream_reader_bytes(in, &available)) {
             std::size_t consumed = 0;
             count += x11_decode_run(&fast, bytes, available, data + count, total - count - 1,
                                     total - count, &consumed);
-            stream_consume(stream, consumed);
+            stream_reader_consume(in, consumed);
         }
         int value = 0;
-        const char* failure = read_x11_value(stream, &value);
+        const char* failure = read_x11_value(in, &value);
         if (failure != nullptr) return failure;
         data[count++] = static_cast<unsigned char>(value);
     }
@@ -269,6 +264,10 @@ const char* read_x11_values(std::FILE* stream, unsigned char* data, int length) 
 
 void xbm_use_stream_buffer(bool enabled) {
     use_stream_buffer = enabled;
+}
+
+void xbm_use_portable_reading(bool enabled) {
+    portable_reading = enabled;
 }
 
 void xbm_read(std::FILE* stream, int* width, int* height, unsigned char** data) {
@@ -285,8 +284,11 @@ void xbm_read(std::FILE* stream, int* width, int* height, unsigned char** data) 
     auto* buffer = static_cast<unsigned char*>(pm_allocimage(static_cast<std::size_t>(length)));
     if (buffer == nullptr) pm_error(xbm_msg_out_of_memory);
 
-    const char* failure = x10 ? read_x10_values(stream, buffer, length, bytes_per_line, pad)
-                              : read_x11_values(stream, buffer, length);
+    stream_reader in{};
+    stream_reader_start(&in, stream, use_stream_buffer && !portable_reading, use_stream_buffer);
+    const char* failure = x10 ? read_x10_values(&in, buffer, length, bytes_per_line, pad)
+                              : read_x11_values(&in, buffer, length);
+    stream_reader_finish(&in);
     if (failure != nullptr) {
         std::free(buffer);
         pm_error(failure);

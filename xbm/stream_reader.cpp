@@ -1,0 +1,96 @@
+#include "stream_reader.h"
+
+#include <cstdlib>
+
+#if defined(HAVE_FILENO_FSTAT)
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+stream_way last_way = stream_way::characters;
+
+// Whether the stream can be read ahead and set back: it reports its
+// position (a pipe or a terminal does not) and, where the build can tell,
+// it is a regular file, since some systems report a position for a pipe
+// that they cannot go back to.  A stream on no file descriptor (in
+// memory) has its position alone to go by.
+bool can_set_back(std::FILE* stream) {
+    if (std::ftell(stream) < 0) return false;
+#if defined(HAVE_FILENO_FSTAT)
+    int descriptor = fileno(stream);
+    struct stat status {};
+    if (descriptor >= 0 && (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)))
+        return false;
+#endif
+    return true;
+}
+
+// Reads the next block ahead; false when the stream has no more.
+bool read_block(stream_reader* reader) {
+    if (reader->drained) return false;
+    std::size_t got = std::fread(reader->block, 1, stream_read_ahead_size, reader->stream);
+    reader->next = 0;
+    reader->end = got;
+    // Short only at the end of the input or on a read error.
+    reader->drained = got < stream_read_ahead_size;
+    return got > 0;
+}
+
+} // namespace
+
+void stream_reader_start(stream_reader* reader, std::FILE* stream, bool library_buffer,
+                         bool read_ahead) {
+    *reader = stream_reader{stream, stream_way::characters, nullptr, 0, 0, false};
+    if (library_buffer && stream_buffer_library() != nullptr) {
+        reader->way = stream_way::buffer;
+    } else if (read_ahead && can_set_back(stream)) {
+        reader->block = static_cast<unsigned char*>(std::malloc(stream_read_ahead_size));
+        if (reader->block != nullptr) reader->way = stream_way::read_ahead;
+    }
+    last_way = reader->way;
+}
+
+const unsigned char* stream_reader_bytes(stream_reader* reader, std::size_t* available) {
+    switch (reader->way) {
+    case stream_way::buffer:
+        return stream_buffered_bytes(reader->stream, available);
+    case stream_way::read_ahead:
+        if (reader->next == reader->end && !read_block(reader)) break;
+        *available = reader->end - reader->next;
+        return reader->block + reader->next;
+    case stream_way::characters:
+        break;
+    }
+    *available = 0;
+    return nullptr;
+}
+
+void stream_reader_consume(stream_reader* reader, std::size_t count) {
+    if (reader->way == stream_way::buffer)
+        stream_consume(reader->stream, count);
+    else
+        reader->next += count;
+}
+
+int stream_reader_refill(stream_reader* reader) {
+    return read_block(reader) ? reader->block[reader->next++] : EOF;
+}
+
+void stream_reader_finish(stream_reader* reader) {
+    if (reader->way != stream_way::read_ahead) return;
+    // Once a block has been read, the stream is where it ended; the block's
+    // unused bytes (fewer than a block, so within a long) go back.  Seeking
+    // also clears the end-of-file mark that the last block may have set.
+    if (reader->end != 0 || reader->drained) {
+        auto unused = static_cast<long>(reader->end - reader->next);
+        (void)std::fseek(reader->stream, -unused, SEEK_CUR);
+    }
+    std::free(reader->block);
+    reader->block = nullptr;
+    reader->way = stream_way::characters;
+}
+
+stream_way stream_reader_last_way() {
+    return last_way;
+}
