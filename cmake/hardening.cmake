@@ -1,13 +1,14 @@
 # Hardening of the programs, as Debian's dpkg-buildflags sets it for a
 # package: fortified library calls, a stack protector, stack clash
 # protection, control-flow protection on x86, a position-independent
-# program, and, on ELF systems, relocations read-only and bound at
-# start-up.  Flags a packager passes in (CXXFLAGS, LDFLAGS) still apply,
-# and a _FORTIFY_SOURCE among them is left as it is.  The sanitizer and
-# fuzz builds leave out fortification, whose checked calls the sanitizers
-# replace.  The Windows programs keep the linker's defaults, ASLR and DEP
-# (DYNAMIC_BASE, NX_COMPAT), and gain the stack protector, linked
-# statically like the rest.
+# program, and, where the programs are ELF files, relocations read-only and
+# bound at start-up.  Flags a packager passes in (CXXFLAGS, LDFLAGS) still
+# apply, and a _FORTIFY_SOURCE among them is left as it is; one that the
+# compiler itself predefines (Ubuntu's, Alpine's and Gentoo's GCC do) is
+# replaced.  The sanitizer and fuzz builds leave out fortification, whose
+# checked calls the sanitizers replace.  The Windows programs keep the
+# linker's defaults, ASLR and DEP (DYNAMIC_BASE, NX_COMPAT), and gain the
+# stack protector, linked statically like the rest.
 #
 # A flag goes to the compiler or linker only if it takes it for this
 # target without a word: clang, for one, has no stack clash protection for
@@ -45,13 +46,28 @@ function(add_supported_options how)
 endfunction()
 
 add_supported_options(compile -fstack-protector-strong)
+
+# GCC cannot align the stack to 32 bytes on 64-bit Windows, so a 256-bit
+# value it keeps there and moves with an aligned move (vmovdqa) may fault.
+# The assembler turns every aligned vector move into an unaligned one, of
+# the same speed on aligned data.  (Debian's GCC already writes only
+# unaligned ones; another, MSYS2's say, may not.)  tests/vector_moves_test.sh
+# checks the programs.
+if(MINGW AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_supported_options(compile -Wa,-muse-unaligned-vector-move)
+endif()
+
 if(WIN32)
   # The link brings in the protector's runtime (libssp).
   add_link_options(-fstack-protector-strong)
   return()
 endif()
 
-if(NOT XBM2PBM_SANITIZE AND NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+if(CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+  # The packager's choice.
+elseif(XBM2PBM_SANITIZE)
+  add_compile_options(-U_FORTIFY_SOURCE)
+else()
   # Level 3 checks sizes known only at run time too, where the compiler can
   # compute them.  Fortification works only with optimisation.
   check_cxx_source_compiles([[
@@ -64,7 +80,11 @@ if(NOT XBM2PBM_SANITIZE AND NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
   else()
     set(fortify_level 2)
   endif()
-  add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=${fortify_level}>)
+  # Undefined first, so that a level the compiler predefines gives way
+  # without a "redefined" warning.  Both are compile options, which keep
+  # their order on the command line (definitions would come first).
+  add_compile_options(
+    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${fortify_level}>")
 endif()
 
 # Every library here goes into a program, so all of it is compiled as a
@@ -76,8 +96,10 @@ if(XBM2PBM_X86)
   add_supported_options(compile -fcf-protection)
 endif()
 
-# Options of ELF linkers (every system here but macOS and Windows), which
-# Apple's linker does not take.
-if(NOT APPLE)
+# Options of ELF linkers, given where the compiler writes ELF files (CMake
+# reads the format off the file it compiles to identify the compiler), not
+# guessed from the system: not for Mach-O (macOS) nor for PE (Cygwin,
+# MSYS2).
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
   add_link_options(LINKER:-z,relro LINKER:-z,now)
 endif()
