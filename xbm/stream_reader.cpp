@@ -14,9 +14,10 @@ stream_way last_way = stream_way::characters;
 // position (a pipe or a terminal does not) and, where the build can tell,
 // it is a regular file, since some systems report a position for a pipe
 // that they cannot go back to.  A stream on no file descriptor (in
-// memory) has its position alone to go by.
-bool can_set_back(std::FILE* stream) {
-    if (std::ftell(stream) < 0) return false;
+// memory) has its position alone to go by.  Sets *position.
+bool can_set_back(std::FILE* stream, long* position) {
+    *position = std::ftell(stream);
+    if (*position < 0) return false;
 #if defined(HAVE_FILENO_FSTAT)
     int descriptor = fileno(stream);
     struct stat status {};
@@ -29,11 +30,12 @@ bool can_set_back(std::FILE* stream) {
 // Reads the next block ahead; false when the stream has no more.
 bool read_block(stream_reader* reader) {
     if (reader->drained) return false;
-    std::size_t got = std::fread(reader->block, 1, stream_read_ahead_size, reader->stream);
+    std::size_t got = std::fread(reader->block, 1, reader->request, reader->stream);
     reader->next = 0;
     reader->end = got;
     // Short only at the end of the input or on a read error.
-    reader->drained = got < stream_read_ahead_size;
+    reader->drained = got < reader->request;
+    reader->request = stream_read_ahead_size;
     return got > 0;
 }
 
@@ -41,12 +43,19 @@ bool read_block(stream_reader* reader) {
 
 void stream_reader_start(stream_reader* reader, std::FILE* stream, bool library_buffer,
                          bool read_ahead) {
-    *reader = stream_reader{stream, stream_way::characters, nullptr, 0, 0, false};
+    *reader = stream_reader{stream, stream_way::characters, nullptr, 0, 0, 0, false};
+    long position = 0;
     if (library_buffer && stream_buffer_library() != nullptr) {
         reader->way = stream_way::buffer;
-    } else if (read_ahead && can_set_back(stream)) {
+    } else if (read_ahead && can_set_back(stream, &position)) {
         reader->block = static_cast<unsigned char*>(std::malloc(stream_read_ahead_size));
         if (reader->block != nullptr) reader->way = stream_way::read_ahead;
+        // The first block ends where the file's blocks end: the stream's
+        // own buffer, filled from the start of the file in reads of its
+        // size, is then used up by the first read, and every later read
+        // goes straight into the block, never through it.
+        reader->request =
+            stream_read_ahead_size - static_cast<std::size_t>(position) % stream_read_ahead_size;
     }
     last_way = reader->way;
 }

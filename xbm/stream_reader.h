@@ -32,10 +32,12 @@ struct stream_reader {
     std::FILE* stream;
     stream_way way;
     // read_ahead: the bytes read from the stream, used up to `next`; the
-    // stream has no more beyond them once `drained` is set.
+    // stream has no more beyond them once `drained` is set.  The next read
+    // asks for `request` bytes.
     unsigned char* block;
     std::size_t next;
     std::size_t end;
+    std::size_t request;
     bool drained;
 };
 
