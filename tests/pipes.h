@@ -53,9 +53,12 @@ inline void feed(int fd, const std::string& text, std::size_t boundary) {
     close_fd(fd);
 }
 
-// A stream reading a pipe that *feeder feeds with `text` (as feed() does);
-// null if no pipe can be made.  The caller joins the feeder, then closes
-// the stream.
+// A pipe holds at least this much written into it with no reader.
+constexpr std::size_t pipe_room = 4096;
+
+// A stream reading a pipe fed with `text` (as feed() does): by *feeder, or,
+// for a text that fits at once, before it returns; null if no pipe can be
+// made.  The caller joins the feeder if it runs, then closes the stream.
 inline std::FILE* pipe_of(const std::string& text, std::size_t boundary, std::thread* feeder) {
     int ends[2];
     if (make_pipe(ends) != 0) return nullptr;
@@ -65,6 +68,9 @@ inline std::FILE* pipe_of(const std::string& text, std::size_t boundary, std::th
         close_fd(ends[1]);
         return nullptr;
     }
-    *feeder = std::thread(feed, ends[1], text, boundary);
+    if (text.size() <= pipe_room && boundary >= text.size())
+        feed(ends[1], text, boundary);
+    else
+        *feeder = std::thread(feed, ends[1], text, boundary);
     return stream;
 }

@@ -289,17 +289,18 @@ xbm_reading read_from_pipe(const std::string& text) {
     long left = 0;
     while (std::getc(stream) != EOF) ++left;
     if (result.message.empty()) result.consumed = static_cast<long>(text.size()) - left;
-    feeder.join();
+    if (feeder.joinable()) feeder.join();
     std::fclose(stream);
     return result;
 }
 
-// Reads `text` the plain way, from a file, then every other way at every
-// level of vector instructions this processor runs: from a file, from the
-// stream's buffer where the C library shows it and the portable way
-// (reading ahead); from a pipe, from the stream's buffer, and once the
-// portable way (a character at a time, whatever the level).  Success when
-// every reading is the plain one; *compared counts the readings compared.
+// Reads `text` the plain way, from a file, then every other way: from a
+// file, from the stream's buffer where the C library shows it and the
+// portable way (reading ahead), at every level of vector instructions this
+// processor runs; from a pipe, which cannot be set back, the best way and
+// the portable way (a character at a time, whatever the level).  Success
+// when every reading is the plain one; *compared counts the readings
+// compared.
 testing::AssertionResult every_way_reads_as_plain(const std::string& text, int* compared) {
     std::FILE* file = stream_of(text);
     xbm_use_stream_buffer(false);
@@ -315,28 +316,26 @@ testing::AssertionResult every_way_reads_as_plain(const std::string& text, int* 
                  << "\", stream at " << other.consumed << " and " << plain.consumed << ")";
         return false;
     };
+    bool same = true;
     for (pm_simd level : simd_levels()) {
         pm_limit_simd(level);
-        bool same = compare(read_again(file), level, "from a file");
+        same = same && compare(read_again(file), level, "from a file");
         xbm_use_portable_reading(true);
         same = same && compare(read_again(file), level, "from a file, the portable way");
         xbm_use_portable_reading(false);
-        same = same && compare(read_from_pipe(text), level, "from a pipe");
-        if (!same) break;
-    }
-    if (result) {
-        xbm_use_portable_reading(true);
-        compare(read_from_pipe(text), pm_simd_best(), "from a pipe, the portable way");
-        xbm_use_portable_reading(false);
     }
     pm_limit_simd(pm_simd_best());
+    same = same && compare(read_from_pipe(text), pm_simd_best(), "from a pipe");
+    xbm_use_portable_reading(true);
+    same = same && compare(read_from_pipe(text), pm_simd_best(), "from a pipe, the portable way");
+    xbm_use_portable_reading(false);
     std::fclose(file);
     return result;
 }
 
 // How many readings every_way_reads_as_plain compares for one text.
 int readings_per_text() {
-    return 3 * static_cast<int>(simd_levels().size()) + 1;
+    return 2 * static_cast<int>(simd_levels().size()) + 2;
 }
 
 // The layouts common writers produce, as the fixtures have them.

@@ -122,7 +122,7 @@ TEST_P(pipe_contract, stops_right_after_the_last_value) {
         ask_for(c.way);
         EXPECT_EQ(check_reading(stream, expected, way, -1), "") << "last value ending at " << end;
         ask_for(stream_way::buffer);
-        feeder.join();
+        if (feeder.joinable()) feeder.join();
         std::fclose(stream);
     }
 }
