@@ -23,7 +23,8 @@ endif()
 # Adds each option given that the compiler (`how` compile: a file compiled)
 # or the linker (`how` link: a program linked) takes for this target
 # without a word.  CMake's own checks let clang's "argument unused during
-# compilation" pass.
+# compilation" pass, and GNU ld's "-z relro ignored" (for a program that is
+# never loaded dynamically).
 function(add_supported_options how)
   check_compiler_flag_common_patterns(patterns)
   foreach(option ${ARGN})
@@ -36,7 +37,8 @@ function(add_supported_options how)
       set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
     endif()
     check_cxx_source_compiles("int main() { return 0; }" ${takes} ${patterns}
-                              FAIL_REGEX "argument unused during compilation")
+                              FAIL_REGEX "argument unused during compilation"
+                              FAIL_REGEX "-z [a-z]+ ignored")
     if(${takes} AND how STREQUAL "link")
       add_link_options(${option})
     elseif(${takes})
@@ -89,17 +91,23 @@ endif()
 
 # Every library here goes into a program, so all of it is compiled as a
 # position-independent executable's code (not as a shared library's, whose
-# globals would be reached through the GOT in the hot loops).
-add_supported_options(compile -fPIE -fstack-clash-protection)
-add_supported_options(link -pie)
+# globals would be reached through the GOT in the hot loops): on a system
+# whose loader places programs at random.  A program for no operating
+# system (CMake's "Generic", such as newlib on bare metal) has no loader: a
+# linker takes -pie there too, and writes a program that asks for one.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Generic")
+  add_supported_options(compile -fPIE)
+  add_supported_options(link -pie)
+endif()
+add_supported_options(compile -fstack-clash-protection)
 if(XBM2PBM_X86)
   add_supported_options(compile -fcf-protection)
 endif()
 
-# Options of ELF linkers, given where the compiler writes ELF files (CMake
+# Options of ELF linkers, tried where the compiler writes ELF files (CMake
 # reads the format off the file it compiles to identify the compiler), not
 # guessed from the system: not for Mach-O (macOS) nor for PE (Cygwin,
 # MSYS2).
 if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-  add_link_options(LINKER:-z,relro LINKER:-z,now)
+  add_supported_options(link -Wl,-z,relro -Wl,-z,now)
 endif()

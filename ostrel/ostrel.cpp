@@ -276,11 +276,17 @@ std::FILE* pm_openr(const char* name) {
     std::FILE* stream = std::fopen(name, "rb");
     int error = errno;
     // A directory opens as a file on some systems and fails with a vague
-    // reason on others; either way it is reported as what it is.
+    // reason on others; either way it is reported as what it is.  The
+    // stream opened is looked at itself where the C library says which
+    // file it reads.
     struct stat status {};
+#if defined(HAVE_FILENO_FSTAT)
     bool directory = stream != nullptr
                          ? fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)
                          : stat(name, &status) == 0 && S_ISDIR(status.st_mode);
+#else
+    bool directory = stat(name, &status) == 0 && S_ISDIR(status.st_mode);
+#endif
     if (directory) {
         // Closing a stream that was only opened loses nothing.
         if (stream != nullptr) (void)std::fclose(stream);
