@@ -23,7 +23,7 @@ constexpr std::size_t fuzz_image_limit = std::size_t{16} << 20;
 inline std::FILE* fuzz_open(const std::uint8_t* data, std::size_t size) {
 #if defined(_WIN32)
     // No memory streams: the bytes go through a temporary file.
-    std::FILE* stream = std::tmpfile();
+    std::FILE* stream = scratch_file();
     if (stream == nullptr) return nullptr;
     if (std::fwrite(data, 1, size, stream) != size || std::fseek(stream, 0, SEEK_SET) != 0) {
         std::fclose(stream);

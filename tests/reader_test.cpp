@@ -20,7 +20,7 @@ using bytes = std::vector<unsigned char>;
 
 // The text as a stream to read, again and again.
 std::FILE* stream_of(const std::string& text) {
-    std::FILE* stream = std::tmpfile();
+    std::FILE* stream = scratch_file();
     EXPECT_NE(stream, nullptr);
     std::fwrite(text.data(), 1, text.size(), stream);
     return stream;
@@ -55,7 +55,7 @@ std::string slurp_file(const std::string& path) {
 
 // The PBM image the driver writes for what was read.
 std::string pbm_of(const xbm_reading& image) {
-    std::FILE* out = std::tmpfile();
+    std::FILE* out = scratch_file();
     write_packed_bitmap(out, image.width, image.height, image.data.data());
     std::string text;
     std::rewind(out);

@@ -11,6 +11,35 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#endif
+
+// A temporary file open for reading and writing, removed when it is
+// closed; null if none can be made.  Wine's tmpfile() can give two
+// processes the same file, and the tests run side by side: on Windows the
+// file's name holds the process's number.
+inline std::FILE* scratch_file() {
+#if defined(_WIN32)
+    static unsigned made = 0;
+    const char* folder = std::getenv("TEMP");
+    char name[1024];
+    std::snprintf(name, sizeof name, "%s\\xbm2pbm-%d-%u.tmp", folder != nullptr ? folder : ".",
+                  _getpid(), made++);
+    int file =
+        _open(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
+    if (file < 0) return nullptr;
+    std::FILE* stream = _fdopen(file, "w+b");
+    if (stream == nullptr) _close(file);
+    return stream;
+#else
+    return std::tmpfile();
+#endif
+}
+
 // Lets a caller survive the end of a run: the exit hook throws instead.  The
 // message is copied, since a composed one lives in the reporter's frame.
 struct run_ended {

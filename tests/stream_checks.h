@@ -158,7 +158,7 @@ inline std::vector<std::size_t> ends_around(std::size_t boundary) {
 // A temporary file holding `text`, positioned at its start, with the
 // buffering given (`storage` being its buffer); null on failure.
 inline std::FILE* file_of(const std::string& text, buffering mode, char* storage) {
-    std::FILE* stream = std::tmpfile();
+    std::FILE* stream = scratch_file();
     if (stream == nullptr) return nullptr;
     if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
         std::fseek(stream, 0, SEEK_SET) != 0 || !set_buffering(stream, mode, storage)) {

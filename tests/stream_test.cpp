@@ -25,7 +25,7 @@ TEST(stream_buffer, the_c_library_s_own_way_is_found) {
 
 TEST(stream_buffer, gives_the_unread_bytes_and_consumes_them) {
     if (stream_buffer_library() == nullptr) GTEST_SKIP() << "no access on this C library";
-    std::FILE* stream = std::tmpfile();
+    std::FILE* stream = scratch_file();
     ASSERT_NE(stream, nullptr);
     std::fputs("abcdefgh", stream);
     std::rewind(stream);

@@ -25,7 +25,7 @@ std::string read_back(std::FILE* stream) {
 
 // Writes a packed bitmap through the driver and returns the PBM bytes.
 std::string convert(int width, int height, const bytes& packed) {
-    std::FILE* out = std::tmpfile();
+    std::FILE* out = scratch_file();
     write_packed_bitmap(out, width, height, packed.data());
     std::string text = read_back(out);
     std::fclose(out);
@@ -34,7 +34,7 @@ std::string convert(int width, int height, const bytes& packed) {
 
 // One row as the PBM writer writes it, plain or raw.
 std::string written_row(int cols, const unsigned char* row, bool plain) {
-    std::FILE* out = std::tmpfile();
+    std::FILE* out = scratch_file();
     pbm_writepbmrow(out, row, cols, plain);
     std::string text = read_back(out);
     std::fclose(out);
@@ -73,7 +73,7 @@ TEST(writer, plain_rows_keep_lines_to_70_characters) {
 TEST(writer, raw_rows_longer_than_the_packing_buffer) {
     int cols = 4096 * 8 + 3;
     std::vector<unsigned char> row(static_cast<std::size_t>(cols), 1);
-    std::FILE* out = std::tmpfile();
+    std::FILE* out = scratch_file();
     pbm_writepbmrow(out, row.data(), cols, false);
     std::string text = read_back(out);
     std::fclose(out);
