@@ -1,7 +1,9 @@
-# Run by cpack before it makes a package: the timestamps in the package come
-# from SOURCE_DATE_EPOCH, which defaults to the time of the source tree's
-# last commit or, outside a git checkout, to the date of the changelog's
-# newest entry.  So two builds of the same sources give the same package.
+# Run by cpack before it makes each package.
+#
+# The timestamps in the package come from SOURCE_DATE_EPOCH, which defaults
+# to the time of the source tree's last commit or, outside a git checkout,
+# to the date of the changelog's newest entry.  So two builds of the same
+# sources give the same package.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   execute_process(COMMAND git -C "${CPACK_XBM2PBM_SOURCE_DIR}" log -1 --format=%ct
                   OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -17,4 +19,17 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
                         "or with dpkg-parsechangelog at hand")
   endif()
   set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
+
+# A Debian or RPM package holds the program and its manual page (installed
+# with no component) and the documents of its own component.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(documents debian)
+elseif(CPACK_GENERATOR STREQUAL "RPM")
+  set(documents rpm)
+endif()
+if(DEFINED documents)
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${CPACK_XBM2PBM_BINARY_DIR};xbm2pbm;Unspecified;/"
+      "${CPACK_XBM2PBM_BINARY_DIR};xbm2pbm;${documents};/")
 endif()
