@@ -1,43 +1,26 @@
 #!/usr/bin/env bash
-# The packages are reproducible: the Debian package and the Windows zips,
-# built twice from the source tree's current commit, in two folders of
-# different names and depths and at different times, are the same to the
-# byte.
-#     reproducible_test.sh SOURCE_DIR
+# The downloads are reproducible: packaging/release.sh, run in a fresh clone
+# of the source tree's current commit, in a folder of another name and
+# depth and at another time, makes every file of RELEASE_DIR (the release
+# folder made from the source tree) again, byte for byte, SHA256SUMS
+# included.  The clone builds each preset with the program alone, so where
+# the source tree's folder was made from the presets' tested builds
+# (--reuse-builds), this also shows that those give the same files.
+#     reproducible_test.sh SOURCE_DIR RELEASE_DIR
 set -euo pipefail
-source_dir=$1
+source_dir=$(realpath "$1")
+release=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/checks.sh"
 
-# Builds the packages from a fresh clone in folder $1.
-build_packages() {
-    local tree=$1
-    git clone -q "$source_dir" "$tree"
-    (
-        cd "$tree"
-        local options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DXBM2PBM_TESTS=OFF -DXBM2PBM_BENCH=OFF)
-        cmake -S . -B build/deb "${options[@]}" >/dev/null
-        cmake --build build/deb >/dev/null
-        (cd build/deb && cpack -G DEB >/dev/null)
-        for bits in i686 x86_64; do
-            cmake -S . -B build/zip-$bits "${options[@]}" \
-                -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-$bits.cmake >/dev/null
-            cmake --build build/zip-$bits >/dev/null
-            (cd build/zip-$bits && cpack -G ZIP >/dev/null)
-        done
-    )
-}
+tree=$work/elsewhere/a-second-tree
+git clone -q "$source_dir" "$tree"
+"$tree/packaging/release.sh" "$work/again"
 
-first=$work/first
-second=$work/elsewhere/a-second-tree
-build_packages "$first"
-sleep 2
-build_packages "$second"
-
-for package in build/deb/xbm2pbm_*.deb build/zip-i686/xbm2pbm-*-win32.zip \
-    build/zip-x86_64/xbm2pbm-*-win64.zip; do
-    name=$(cd "$first" && ls $package)
-    check "$(basename "$name") built twice is the same" cmp "$first/$name" "$second/$name"
+check "the same downloads" test "$(cd "$release" && ls)" = "$(cd "$work/again" && ls)"
+for file in "$release"/*; do
+    name=$(basename "$file")
+    check "$name made again is the same" cmp "$file" "$work/again/$name"
 done
 checks_done
