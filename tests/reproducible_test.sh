@@ -16,6 +16,13 @@ source "$(dirname "$0")/checks.sh"
 
 tree=$work/elsewhere/a-second-tree
 git clone -q "$source_dir" "$tree"
+# Zig keeps what it builds for each target (the C library, libc++) under the
+# path it is installed at: the clone takes the source tree's installation,
+# so that they are not built again, minutes each.
+if [ -d "$source_dir/build/zig" ]; then
+    mkdir -p "$tree/build"
+    ln -s "$source_dir/build/zig" "$tree/build/zig"
+fi
 "$tree/packaging/release.sh" "$work/again"
 
 check "the same downloads" test "$(cd "$release" && ls)" = "$(cd "$work/again" && ls)"
