@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ostrel.h"
+#include "stream_reader.h"
 #include "xbm.h"
 
 #include <cstdio>
@@ -58,7 +59,7 @@ struct xbm_reading {
     int width = 0;
     int height = 0;
     std::vector<unsigned char> data; // the (width + 7) / 8 * height bytes a caller may read
-    long consumed = 0;               // how far the stream was read
+    long long consumed = 0;          // how far the stream was read
 };
 
 inline xbm_reading read_whole_stream(std::FILE* stream) {
@@ -70,7 +71,7 @@ inline xbm_reading read_whole_stream(std::FILE* stream) {
         std::size_t size = (static_cast<std::size_t>(result.width) + 7) / 8 *
                            static_cast<std::size_t>(result.height);
         result.data.assign(data, data + size);
-        result.consumed = std::ftell(stream);
+        if (!stream_tell(stream, &result.consumed)) result.consumed = -1;
         std::free(data);
     } catch (const run_ended& end) {
         result.status = end.status;

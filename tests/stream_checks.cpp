@@ -1,7 +1,8 @@
 // The stream checks of stream_checks.h as a program of their own, for a
 // build without GoogleTest (newlib's): the way to the stream's buffer this
 // C library must get, then the stream contract and a character put back,
-// on files, every way, at every buffering.  Prints a line a check and
+// on files, every way, at every buffering, in binary and in text mode, and
+// 3 GiB into a file.  Prints a line a check and
 // exits with status 0 when all pass.
 #include "stream_checks.h"
 
@@ -36,15 +37,24 @@ int main() {
     for (bool x10 : {false, true}) {
         for (stream_way way :
              {stream_way::buffer, stream_way::read_ahead, stream_way::characters}) {
+            std::string form = std::string(x10 ? "X10, " : "X11, ") + way_name(way);
             for (buffering mode : {buffering::full, buffering::line, buffering::none}) {
-                std::string what = std::string(x10 ? "X10, " : "X11, ") + way_name(way) +
-                                   ", buffering " + buffering_name(mode) + ": ";
-                report(what + "stops right after the last value",
-                       check_file_contract(x10, way, mode));
-                report(what + "reads a character put back first",
-                       check_put_back(x10, way, mode, false) +
-                           check_put_back(x10, way, mode, true));
+                for (opening how : {opening::binary, opening::text}) {
+                    std::string what = form + ", buffering " + buffering_name(mode) + ", " +
+                                       opening_name(how) + ": ";
+                    report(what + "stops right after the last value",
+                           check_file_contract(x10, way, mode, how));
+                    report(what + "reads a character put back first",
+                           check_put_back(x10, way, mode, how, false) +
+                               check_put_back(x10, way, mode, how, true));
+                }
             }
+            std::string skipped;
+            std::string failures = check_far_position(x10, way, &skipped);
+            if (skipped.empty())
+                report(form + ": stops right after the last value 3 GiB into a file", failures);
+            else
+                std::printf("skipped: %s, 3 GiB into a file: %s\n", form.c_str(), skipped.c_str());
         }
     }
     std::printf("%d passed, %d failed\n", passed, failed);

@@ -1,30 +1,61 @@
 #include "stream_reader.h"
 
 #include <cstdlib>
+#include <limits>
 
 #if defined(HAVE_FILENO_FSTAT)
 #include <sys/stat.h>
+#endif
+#if defined(HAVE_FSEEKO)
+#include <sys/types.h>
+#endif
+#if defined(HAVE__SETMODE)
+#include <fcntl.h>
+#include <io.h>
 #endif
 
 namespace {
 
 stream_way last_way = stream_way::characters;
 
-// Whether the stream can be read ahead and set back: it reports its
-// position (a pipe or a terminal does not) and, where the build can tell,
-// it is a regular file, since some systems report a position for a pipe
-// that they cannot go back to.  A stream on no file descriptor (in
-// memory) has its position alone to go by.  Sets *position.
-bool can_set_back(std::FILE* stream, long* position) {
-    *position = std::ftell(stream);
-    if (*position < 0) return false;
+// Whether the stream is a regular file, where the build can tell: some
+// systems report a position for a pipe that they cannot go back to.  A
+// stream on no file descriptor (in memory) has its position alone to go by.
+bool is_regular_file(std::FILE* stream) {
 #if defined(HAVE_FILENO_FSTAT)
     int descriptor = fileno(stream);
     struct stat status {};
     if (descriptor >= 0 && (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)))
         return false;
+#else
+    (void)stream;
 #endif
     return true;
+}
+
+// Whether the stream gives its file's bytes as they are.  A C library with
+// a text mode keeps it with the file descriptor, and tells it only by
+// setting another: the mode is set to binary, and put back at once when it
+// was anything else.  Without a text mode, every stream is binary.
+bool reads_bytes_as_they_are(std::FILE* stream) {
+#if defined(HAVE__SETMODE)
+    int descriptor = _fileno(stream);
+    if (descriptor < 0) return false;
+    int previous = _setmode(descriptor, _O_BINARY);
+    if (previous == _O_BINARY) return true;
+    if (previous != -1) (void)_setmode(descriptor, previous);
+    return false;
+#else
+    (void)stream;
+    return true;
+#endif
+}
+
+// Whether the stream can be read ahead and set back (see stream_reader.h).
+// Sets *position.
+bool can_set_back(std::FILE* stream, stream_position* position) {
+    return stream_tell(stream, position) && is_regular_file(stream) &&
+           reads_bytes_as_they_are(stream);
 }
 
 // Reads the next block ahead; false when the stream has no more.
@@ -33,6 +64,7 @@ bool read_block(stream_reader* reader) {
     std::size_t got = std::fread(reader->block, 1, reader->request, reader->stream);
     reader->next = 0;
     reader->end = got;
+    reader->read += static_cast<stream_position>(got);
     // Short only at the end of the input or on a read error.
     reader->drained = got < reader->request;
     reader->request = stream_read_ahead_size;
@@ -41,21 +73,74 @@ bool read_block(stream_reader* reader) {
 
 } // namespace
 
+#if defined(HAVE__FSEEKI64)
+
+bool stream_tell(std::FILE* stream, stream_position* position) {
+    *position = _ftelli64(stream);
+    return *position >= 0;
+}
+
+bool stream_seek(std::FILE* stream, stream_position position) {
+    return _fseeki64(stream, position, SEEK_SET) == 0;
+}
+
+int stream_position_bits() {
+    return 64;
+}
+
+#elif defined(HAVE_FSEEKO)
+
+// off_t has 64 bits wherever the build asks for them (_FILE_OFFSET_BITS).
+bool stream_tell(std::FILE* stream, stream_position* position) {
+    off_t at = ftello(stream);
+    *position = at;
+    return at >= 0;
+}
+
+bool stream_seek(std::FILE* stream, stream_position position) {
+    if (position < 0 || position > std::numeric_limits<off_t>::max()) return false;
+    return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+int stream_position_bits() {
+    return std::numeric_limits<off_t>::digits + 1;
+}
+
+#else
+
+bool stream_tell(std::FILE* stream, stream_position* position) {
+    long at = std::ftell(stream);
+    *position = at;
+    return at >= 0;
+}
+
+bool stream_seek(std::FILE* stream, stream_position position) {
+    if (position < 0 || position > std::numeric_limits<long>::max()) return false;
+    return std::fseek(stream, static_cast<long>(position), SEEK_SET) == 0;
+}
+
+int stream_position_bits() {
+    return std::numeric_limits<long>::digits + 1;
+}
+
+#endif
+
 void stream_reader_start(stream_reader* reader, std::FILE* stream, bool library_buffer,
                          bool read_ahead) {
-    *reader = stream_reader{stream, stream_way::characters, nullptr, 0, 0, 0, false};
-    long position = 0;
+    *reader = stream_reader{stream, stream_way::characters, nullptr, 0, 0, 0, false, 0, 0};
+    stream_position position = 0;
     if (library_buffer && stream_buffer_library() != nullptr) {
         reader->way = stream_way::buffer;
     } else if (read_ahead && can_set_back(stream, &position)) {
         reader->block = static_cast<unsigned char*>(std::malloc(stream_read_ahead_size));
         if (reader->block != nullptr) reader->way = stream_way::read_ahead;
+        reader->start = position;
         // The first block ends where the file's blocks end: the stream's
         // own buffer, filled from the start of the file in reads of its
         // size, is then used up by the first read, and every later read
         // goes straight into the block, never through it.
-        reader->request =
-            stream_read_ahead_size - static_cast<std::size_t>(position) % stream_read_ahead_size;
+        reader->request = stream_read_ahead_size -
+                          static_cast<std::size_t>(position % stream_position{stream_read_ahead_size});
     }
     last_way = reader->way;
 }
@@ -86,18 +171,21 @@ int stream_reader_refill(stream_reader* reader) {
     return read_block(reader) ? reader->block[reader->next++] : EOF;
 }
 
-void stream_reader_finish(stream_reader* reader) {
-    if (reader->way != stream_way::read_ahead) return;
-    // Once a block has been read, the stream is where it ended; the block's
-    // unused bytes (fewer than a block, so within a long) go back.  Seeking
-    // also clears the end-of-file mark that the last block may have set.
-    if (reader->end != 0 || reader->drained) {
-        auto unused = static_cast<long>(reader->end - reader->next);
-        (void)std::fseek(reader->stream, -unused, SEEK_CUR);
+bool stream_reader_finish(stream_reader* reader) {
+    if (reader->way != stream_way::read_ahead) return true;
+    // Once a block has been read, the stream is past the characters used.
+    // It gives its file's bytes one for one, so they end this many bytes
+    // after where it started.  The seek also clears the end-of-file mark
+    // that the last block may have set.
+    bool set_back = true;
+    if (reader->read != 0 || reader->drained) {
+        auto unused = static_cast<stream_position>(reader->end - reader->next);
+        set_back = stream_seek(reader->stream, reader->start + reader->read - unused);
     }
     std::free(reader->block);
     reader->block = nullptr;
     reader->way = stream_way::characters;
+    return set_back;
 }
 
 stream_way stream_reader_last_way() {

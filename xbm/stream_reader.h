@@ -6,13 +6,25 @@
 //
 //   buffer      the stream's own buffered bytes, where the C library lets
 //               them be seen (stream_buffer.h);
-//   read_ahead  on any other C library, a stream that can be set back (a
-//               regular file) is read in large blocks into memory of the
-//               reader's own, with fread, and set back with fseek, when
-//               the reader is done, to just after the last character used;
-//   characters  one character at a time from the stream (a pipe or a
-//               terminal where the library gives no access, and whenever
-//               the caller asks for it).
+//   read_ahead  on any other C library, a stream that can be set back is
+//               read in large blocks into memory of the reader's own, with
+//               fread, and set back with a seek, when the reader is done,
+//               to just after the last character used;
+//   characters  one character at a time from the stream: any stream that
+//               cannot be set back (a pipe, a terminal), where the library
+//               gives no access, and whenever the caller asks for it.
+//
+// A stream can be set back when it reports its position, is a regular file
+// where the build can tell, and gives its file's bytes as they are: a
+// stream in text mode (Windows' C libraries turn CR LF into LF there) has
+// fewer characters than its file has bytes, so no count of characters
+// says where it stands.  Positions are the C library's widest, so that a
+// file read past 2 GiB is read ahead too.
+//
+// Should the final seek fail (the file can no longer be read or positioned
+// where it was a moment before), the stream is not where it must be:
+// stream_reader_finish says so, and the reader ends the run with its read
+// error rather than hand back an image and a stream left in a wrong place.
 #pragma once
 
 #include "stream_buffer.h"
@@ -28,17 +40,23 @@ enum class stream_way { buffer, read_ahead, characters };
 // straight into it rather than through the stream's own buffer.
 constexpr std::size_t stream_read_ahead_size = std::size_t{1} << 18;
 
+// A position in a stream, in bytes from the start of its file.
+using stream_position = long long;
+
 struct stream_reader {
     std::FILE* stream;
     stream_way way;
     // read_ahead: the bytes read from the stream, used up to `next`; the
     // stream has no more beyond them once `drained` is set.  The next read
-    // asks for `request` bytes.
+    // asks for `request` bytes.  `start` is where the stream stood when
+    // the reading started, and `read` counts the bytes read since.
     unsigned char* block;
     std::size_t next;
     std::size_t end;
     std::size_t request;
     bool drained;
+    stream_position start;
+    stream_position read;
 };
 
 // Starts reading `stream`, positioned where the values start, the best way
@@ -66,8 +84,19 @@ inline int stream_reader_getc(stream_reader* reader) {
 }
 
 // Ends the reading: a stream read ahead is set back to just after the last
-// character used, and the block is released.
-void stream_reader_finish(stream_reader* reader);
+// character used, and the block is released.  False when that seek fails.
+bool stream_reader_finish(stream_reader* reader);
+
+// The stream's position, with the C library's widest call for it; false
+// when the stream has none (a pipe) or it cannot be told.
+bool stream_tell(std::FILE* stream, stream_position* position);
+
+// Moves the stream to `position`, counted from its start; false on failure.
+bool stream_seek(std::FILE* stream, stream_position position);
+
+// The bits of a position stream_tell and stream_seek can express: 64 where
+// the C library has 64-bit positions, otherwise those of a long.
+int stream_position_bits();
 
 // For tests: the way the last reading started took.
 stream_way stream_reader_last_way();

@@ -288,7 +288,9 @@ void xbm_read(std::FILE* stream, int* width, int* height, unsigned char** data) 
     stream_reader_start(&in, stream, use_stream_buffer && !portable_reading, use_stream_buffer);
     const char* failure = x10 ? read_x10_values(&in, buffer, length, bytes_per_line, pad)
                               : read_x11_values(&in, buffer, length);
-    stream_reader_finish(&in);
+    // A stream read ahead that cannot be set back after the last value is
+    // not where the caller must find it: a read error like any other.
+    if (!stream_reader_finish(&in) && failure == nullptr) failure = xbm_msg_eof;
     if (failure != nullptr) {
         std::free(buffer);
         pm_error(failure);
