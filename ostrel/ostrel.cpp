@@ -8,6 +8,14 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <sys/types.h>
+
+// A file of 2 GiB or more opens, and is looked at with fstat, on a 32-bit
+// Linux system too: its off_t has 64 bits (_FILE_OFFSET_BITS, set by the
+// build), or fopen fails with EOVERFLOW.
+#if defined(__linux__)
+static_assert(sizeof(off_t) >= 8, "a 64-bit off_t: build with _FILE_OFFSET_BITS=64");
+#endif
 
 #if defined(__linux__)
 #include <sys/mman.h>
