@@ -266,13 +266,13 @@ INSTANTIATE_TEST_SUITE_P(
 // fourth digit.
 TEST(reader_stream, stops_after_last_value) {
     std::string x11_text = x11(16, 1, "0x01, 0x02}; trailing");
-    EXPECT_EQ(read_xbm(x11_text).consumed, static_cast<long>(x11_text.find('}') + 1));
+    EXPECT_EQ(read_xbm(x11_text).consumed, static_cast<long long>(x11_text.find('}') + 1));
 
     std::string x10_text = x10(16, 1, "0x1234, trailing");
-    EXPECT_EQ(read_xbm(x10_text).consumed, static_cast<long>(x10_text.find(',')));
+    EXPECT_EQ(read_xbm(x10_text).consumed, static_cast<long long>(x10_text.find(',')));
 
     std::string empty_text = x11(0, 1, "0x01};");
-    EXPECT_EQ(read_xbm(empty_text).consumed, static_cast<long>(empty_text.find("0x01")));
+    EXPECT_EQ(read_xbm(empty_text).consumed, static_cast<long long>(empty_text.find("0x01")));
 }
 
 // `text` read from a pipe, a stream that cannot be set back; how far the
@@ -288,7 +288,7 @@ xbm_reading read_from_pipe(const std::string& text) {
     xbm_reading result = read_whole_stream(stream);
     long left = 0;
     while (std::getc(stream) != EOF) ++left;
-    if (result.message.empty()) result.consumed = static_cast<long>(text.size()) - left;
+    if (result.message.empty()) result.consumed = static_cast<long long>(text.size()) - left;
     if (feeder.joinable()) feeder.join();
     std::fclose(stream);
     return result;
@@ -350,6 +350,20 @@ const char* const writer_layouts[] = {"x11-xbitmap", "x11-magick", "x11-pillow",
 // lines among the regular ones, and on mutations of them.
 namespace differential {
 
+// Values as pictures have them: mostly 0 and all ones, with a bit set here
+// and there.  Digits that a fast path gathers from the wrong place are then
+// digits too, and decode to a wrong image, where noise would give it
+// non-digits that its checks turn away.
+unsigned picture_value(std::mt19937& random, bool x10) {
+    auto r = static_cast<unsigned>(random());
+    unsigned all_ones = x10 ? 0xffffu : 0xffu;
+    return r % 4 == 0 ? 0u : r % 4 == 1 ? all_ones : 1u << (r >> 8) % (x10 ? 16 : 8);
+}
+
+unsigned noise_value(std::mt19937& random, bool x10) {
+    return static_cast<unsigned>(random()) & (x10 ? 0xffffu : 0xffu);
+}
+
 std::string generate(std::mt19937& random) {
     auto pick = [&random](std::initializer_list<const char*> choices) {
         return std::string(choices.begin()[random() % choices.size()]);
@@ -380,10 +394,11 @@ std::string generate(std::mt19937& random) {
     std::string prefix =
         x10 ? pick({"0x", "0x", "x", "0X0x"}) : pick({"0x", "0x", "0X", "", "00x"});
     bool short_values = !x10 && random() % 8 == 0; // "0x5" for small values
+    bool picture = random() % 2 == 0;
 
     text += indent;
     for (std::size_t i = 0; i < count; ++i) {
-        unsigned value = static_cast<unsigned>(random()) & (x10 ? 0xffffu : 0xffu);
+        unsigned value = picture ? picture_value(random, x10) : noise_value(random, x10);
         char digits[16];
         if (x10)
             std::snprintf(digits, sizeof digits, upper ? "%04X" : "%04x", value);
@@ -432,6 +447,49 @@ TEST(reader_fast_path, same_result_as_reading_characters_one_by_one) {
         ASSERT_TRUE(every_way_reads_as_plain(text, &compared)) << text;
     }
     EXPECT_EQ(compared, 2000 * readings_per_text());
+}
+
+// Every count of values a line, from 1 to 40, in the tightest lines each
+// form allows and in a common writer's: the vector path takes such lines in
+// blocks of one to four, split into lanes of eight output bytes, and so
+// meets every way a block's lanes can fall: a short last lane, lanes
+// gathered from one, two and three loads.
+TEST(reader_fast_path, every_count_of_values_a_line) {
+    std::mt19937 random(20261217);
+    int compared = 0;
+    for (bool x10 : {false, true}) {
+        for (bool tight : {true, false}) {
+            const char* prefix = x10 && tight ? "x" : "0x";
+            const char* separator = tight ? "," : ", ";
+            const char* indent = tight ? "" : "   ";
+            for (int per_line = 1; per_line <= 40; ++per_line) {
+                // One row a line, and lines enough to learn their shape.
+                int width = per_line * (x10 ? 16 : 8);
+                int height = 48;
+                std::string text = header(std::to_string(width), std::to_string(height)) +
+                                   (x10 ? "static short img_bits[] = {\n"
+                                        : "static char img_bits[] = {\n");
+                for (int row = 0; row < height; ++row) {
+                    text += indent;
+                    for (int i = 0; i < per_line; ++i) {
+                        char digits[8];
+                        unsigned value = picture_value(random, x10);
+                        if (x10)
+                            std::snprintf(digits, sizeof digits, "%04x", value);
+                        else
+                            std::snprintf(digits, sizeof digits, "%02x", value);
+                        text += prefix;
+                        text += digits;
+                        text += i + 1 < per_line ? separator : ",\n";
+                    }
+                }
+                text += "};\n";
+                ASSERT_TRUE(every_way_reads_as_plain(text, &compared))
+                    << (x10 ? "X10, " : "X11, ") << per_line << " values a line: " << text;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 2 * 2 * 40 * readings_per_text());
 }
 
 } // namespace differential
