@@ -1,7 +1,7 @@
 # The same sources give the same programs and packages, wherever and
 # whenever they are built: no build folder in what the compiler writes,
 # no link time in the Windows program's header, and package timestamps
-# from SOURCE_DATE_EPOCH (packaging/source_date_epoch.cmake).
+# from SOURCE_DATE_EPOCH (packaging/cpack_config.cmake).
 if(NOT MSVC)
   add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
                       -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)

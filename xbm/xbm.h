@@ -7,8 +7,9 @@
 // (16-bit values), from `stream` and returns it packed: *height rows, top
 // first, each starting on a byte boundary and taking (*width + 7) / 8 bytes,
 // the least significant bit of a byte being its leftmost pixel and a set bit
-// a black one.  The buffer comes from malloc and belongs to the caller; it is
-// never a null pointer, even for an empty image.
+// a black one.  The buffer comes from pm_allocimage (malloc, or on Linux
+// posix_memalign for a large image) and belongs to the caller, who releases
+// it with free; it is never a null pointer, even for an empty image.
 //
 // The stream is read no further than the end of the last value the image
 // needs.  Any problem with the input is reported through pm_error, which ends
