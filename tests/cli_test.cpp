@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -350,6 +351,23 @@ TEST(cli_memory, huge_claimed_array_fails_cleanly) {
                     r.err == "xbm2pbm: image dimensions out of range\n")
             << r.err;
     }
+}
+
+// A named file of 3 GiB, the image at its start and holes after it: on a
+// 32-bit system the program opens it only with 64-bit file offsets.
+TEST(cli_files, a_file_of_3_gib_opens) {
+    std::string path = write_file("three-gib.xbm", nine_wide);
+    struct stat status {};
+    bool made = truncate(path.c_str(), off_t{3} << 30) == 0 && stat(path.c_str(), &status) == 0;
+    if (!made || status.st_blocks > (64L << 20) / 512) {
+        std::remove(path.c_str());
+        GTEST_SKIP() << "the file system here makes no 3 GiB file with holes";
+    }
+    result r = run({{"three-gib.xbm"}, ""});
+    std::remove(path.c_str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, nine_wide_raw);
+    EXPECT_EQ(r.err, "");
 }
 
 // The bundled examples convert, and both forms give the same image.
