@@ -30,9 +30,10 @@ __attribute__((target("sse2"))) __m128i chunk_same(const line_layout* layout,
                         load128(layout->digit + at));
 }
 
-// The two digits at `at` in the line, as one 16-bit number.
-int digit_pair(const unsigned char* line, std::uint8_t at) {
-    std::uint16_t pair = 0;
+// The two digits at `at` in the line, as one 16-bit lane's bits (signed,
+// as _mm_insert_epi16 takes them).
+std::int16_t digit_pair(const unsigned char* line, std::uint8_t at) {
+    std::int16_t pair = 0;
     std::memcpy(&pair, line + at, sizeof pair);
     return pair;
 }
