@@ -16,10 +16,6 @@
 include(CheckCXXSourceCompiles)
 include(CMakeCheckCompilerFlagCommonPatterns)
 
-if(MSVC)
-  return()
-endif()
-
 # Adds each option given that the compiler (`how` compile: a file compiled)
 # or the linker (`how` link: a program linked) takes for this target
 # without a word.  CMake's own checks let clang's "argument unused during
@@ -65,13 +61,31 @@ if(WIN32)
   return()
 endif()
 
+# Fortification works only where the compiler optimises: in CMake's
+# optimising configurations, or in any when the packager's flags ask for
+# optimisation (a build type of None, as debhelper gives, with -O2 among
+# CXXFLAGS).  XBM2PBM_OPTIMISED says whether this build does, for the test
+# of the program's hardening.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+if(CMAKE_CXX_FLAGS MATCHES "(^| )-O([1-9sgz]|fast)?( |$)")
+  set(optimising 1)
+  set(XBM2PBM_OPTIMISED ON)
+else()
+  set(optimising "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+  if(build_type MATCHES "^(RELEASE|RELWITHDEBINFO|MINSIZEREL)$")
+    set(XBM2PBM_OPTIMISED ON)
+  else()
+    set(XBM2PBM_OPTIMISED OFF)
+  endif()
+endif()
+
 if(CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
   # The packager's choice.
 elseif(XBM2PBM_SANITIZE)
   add_compile_options(-U_FORTIFY_SOURCE)
 else()
   # Level 3 checks sizes known only at run time too, where the compiler can
-  # compute them.  Fortification works only with optimisation.
+  # compute them.
   check_cxx_source_compiles([[
     #if !defined(__has_builtin) || !__has_builtin(__builtin_dynamic_object_size)
     #error no dynamic object sizes
@@ -86,7 +100,7 @@ else()
   # without a "redefined" warning.  Both are compile options, which keep
   # their order on the command line (definitions would come first).
   add_compile_options(
-    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${fortify_level}>")
+    "$<${optimising}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${fortify_level}>")
 endif()
 
 # Every library here goes into a program, so all of it is compiled as a
@@ -94,8 +108,10 @@ endif()
 # globals would be reached through the GOT in the hot loops): on a system
 # whose loader places programs at random.  A program for no operating
 # system (CMake's "Generic", such as newlib on bare metal) has no loader: a
-# linker takes -pie there too, and writes a program that asks for one.
-if(NOT CMAKE_SYSTEM_NAME STREQUAL "Generic")
+# linker takes -pie there too, and writes a program that asks for one.  A
+# toolchain file sets XBM2PBM_NO_PIE where its static programs cannot be
+# position-independent.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Generic" AND NOT XBM2PBM_NO_PIE)
   add_supported_options(compile -fPIE)
   add_supported_options(link -pie)
 endif()
