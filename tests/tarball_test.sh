@@ -24,6 +24,7 @@ program=$prefix/bin/xbm2pbm
 case $processor in
     x86_64) machine='x86-64' ;;
     aarch64) machine='ARM aarch64' ;;
+    armv6) machine='ARM, EABI5' ;;
     *) machine='unknown architecture' ;;
 esac
 check "a program for $processor" grep -q "$machine" <(file -b "$program")

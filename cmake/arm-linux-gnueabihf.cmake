@@ -1,0 +1,12 @@
+# Cross-compiles for 32-bit Arm Linux with hardware floating point
+# (Debian's armhf: ARMv7 and later) with Debian's g++-arm-linux-gnueabihf;
+# the tests run under qemu-arm-static.
+#
+# They run with Debian's own armhf libraries (libc6:armhf and
+# libstdc++6:armhf, installed beside the machine's through multiarch), the
+# ones the armhf package depends on.
+set(CMAKE_SYSTEM_PROCESSOR armv7l)
+set(XBM2PBM_CROSS_TRIPLE arm-linux-gnueabihf)
+set(XBM2PBM_CROSS_RUNTIME /)
+set(XBM2PBM_QEMU qemu-arm-static)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
