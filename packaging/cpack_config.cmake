@@ -1,22 +1,24 @@
 # Run by cpack before it makes each package.
 #
 # The timestamps in the package come from SOURCE_DATE_EPOCH, which defaults
-# to the time of the source tree's last commit or, outside a git checkout,
-# to the date of the changelog's newest entry.  So two builds of the same
-# sources give the same package.
+# to the time of the sources' last commit: in a source release,
+# packaging/commit_time, which git archive fills in; in a git checkout, what
+# git says; or else the date of the changelog's newest entry.  So two
+# builds of the same sources give the same package.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git -C "${CPACK_XBM2PBM_SOURCE_DIR}" log -1 --format=%ct
-                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE failed ERROR_QUIET)
-  if(failed OR NOT epoch MATCHES "^[0-9]+$")
+  file(STRINGS "${CPACK_XBM2PBM_SOURCE_DIR}/packaging/commit_time" epoch LIMIT_COUNT 1)
+  if(NOT epoch MATCHES "^[0-9]+$")
+    execute_process(COMMAND git -C "${CPACK_XBM2PBM_SOURCE_DIR}" log -1 --format=%ct
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(NOT epoch MATCHES "^[0-9]+$")
     execute_process(COMMAND dpkg-parsechangelog
                             -l "${CPACK_XBM2PBM_SOURCE_DIR}/packaging/debian/changelog" -STimestamp
-                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE failed ERROR_QUIET)
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   endif()
-  if(failed OR NOT epoch MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "no SOURCE_DATE_EPOCH: set it, or build from a git checkout "
-                        "or with dpkg-parsechangelog at hand")
+  if(NOT epoch MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "no SOURCE_DATE_EPOCH: set it, or build from a source release, "
+                        "from a git checkout, or with dpkg-parsechangelog at hand")
   endif()
   set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 endif()
