@@ -6,6 +6,10 @@
 # libstdc++6:armhf, installed beside the machine's through multiarch), the
 # ones the armhf package depends on.
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
+# ARMv7 has no integer division on every processor, so the program calls
+# GCC's helpers for it (and for its exception tables); linked in from
+# libgcc.a, they leave it needing the C library alone.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static-libgcc)
 set(XBM2PBM_CROSS_TRIPLE arm-linux-gnueabihf)
 set(XBM2PBM_CROSS_RUNTIME /)
 set(XBM2PBM_QEMU qemu-arm-static)

@@ -22,6 +22,7 @@ check "needs the C library alone" test -z "$(dpkg-deb -f "$deb" Depends | tr ','
 case "$(dpkg-deb -f "$deb" Architecture)" in
     amd64) machine='x86-64' ;;
     arm64) machine='ARM aarch64' ;;
+    armhf) machine='ARM, EABI5' ;;
     s390x) machine='IBM S/390' ;;
     *) machine='unknown architecture' ;;
 esac
