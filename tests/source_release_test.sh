@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds the source release as a distribution's packager would, from the
+# tarball alone, in a folder that is no git checkout, with CMake's default
+# generator (Makefiles):
+#   1. build type None and the flags of dpkg-buildflags (CPPFLAGS folded
+#      into CXXFLAGS, as debhelper does), the tests on: no warning, and the
+#      whole suite passes (the hardening check among it);
+#   2. the tests off, GoogleTest out of reach: no warning, no test program,
+#      and an install into DESTDIR gives exactly the program, its manual
+#      page and its documents; the installed program converts every
+#      example and layout fixture exactly, and its manual page renders;
+#   3. configuring alone: tests left unset without GoogleTest are off, with
+#      a word; asked for without it, the configure stops and names the
+#      package; MSVC's dialect (clang-cl) is refused at once.
+#     source_release_test.sh TARBALL
+set -euo pipefail
+tarball=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/checks.sh"
+
+tar -xzf "$tarball" -C "$work"
+tree=$work/$(basename "$tarball" .tar.gz)
+check "unpacked into a folder that is no git checkout" \
+    bash -c '! git -C "$1" rev-parse --git-dir >/dev/null 2>&1' _ "$tree"
+cd "$tree"
+# GoogleTest, neither installed nor as sources.  (With the tests off it is
+# never looked for, which CMake would otherwise warn of.)
+no_googletest=(--no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+               -DXBM2PBM_GTEST_SOURCE_DIR="$work/none")
+no_warning() { ! grep -iE '\bwarning\b' "$1"; }
+
+# 1. As debhelper builds, the tests on.
+(
+    export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+    export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+    cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=ON
+    cmake --build build-tests -j 2
+) >"$work/tests.log" 2>&1 || { cat "$work/tests.log"; exit 1; }
+check "built with the distribution's flags, tests on: Makefiles" test -f build-tests/Makefile
+check "no warning" no_warning "$work/tests.log"
+check "the whole suite passes" bash -c 'cd build-tests && ctest -j 2 --output-on-failure'
+
+# 2. The program alone, installed into DESTDIR.
+(
+    cmake -S . -B build -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr "${no_googletest[@]}"
+    cmake --build build -j 2
+    DESTDIR="$work/root" cmake --install build
+) >"$work/program.log" 2>&1 || { cat "$work/program.log"; exit 1; }
+check "built with the tests off and no GoogleTest: no warning" no_warning "$work/program.log"
+check "no test program built" test -z "$(find build -name 'unit_tests*' -o -name 'cli_tests*')"
+check "installs exactly the program, its manual page and its documents" \
+    test "$(cd "$work/root" && find . -type f | sort | tr '\n' ' ')" = \
+    "./usr/bin/xbm2pbm ./usr/share/doc/xbm2pbm/changelog.gz ./usr/share/doc/xbm2pbm/copyright ./usr/share/licenses/xbm2pbm/LICENSE ./usr/share/man/man1/xbm2pbm.1.gz "
+program=$work/root/usr/bin/xbm2pbm
+for example in examples/smiley.xbm examples/smiley-x10.xbm; do
+    check "installed program converts $example" cmp <("$program" "$example") examples/smiley.pbm
+done
+for layout in tests/fixtures/layouts/*.xbm; do
+    check "installed program converts $layout" \
+        cmp <("$program" "$layout") tests/fixtures/layouts/expected.pbm
+done
+check "installed manual page renders" grep -q 'xbm2pbm - convert an X bitmap' \
+    <(zcat "$work/root/usr/share/man/man1/xbm2pbm.1.gz" | groff -man -Tutf8 -ww 2>&1 | col -b)
+
+# 3. Configuring alone.
+cmake -S . -B "$work/default" "${no_googletest[@]}" >"$work/default.log" 2>&1
+check "tests left unset without GoogleTest: off, with a word" \
+    grep -q 'GoogleTest not found: the tests are not built' "$work/default.log"
+check "and so cached" grep -q '^BUILD_TESTING:BOOL=OFF$' "$work/default/CMakeCache.txt"
+check "tests asked for without GoogleTest: the configure stops and names the package" \
+    bash -c '! cmake -S . -B "$1" -DBUILD_TESTING=ON "${@:2}" >"$1.log" 2>&1 &&
+             grep -q "install libgtest-dev" "$1.log"' _ "$work/asked" "${no_googletest[@]}"
+cat >"$work/clang-cl.cmake" <<'TOOLCHAIN'
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR AMD64)
+set(CMAKE_CXX_COMPILER clang-cl-14)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+TOOLCHAIN
+check "MSVC's dialect (clang-cl) is refused at once, naming MinGW-w64" \
+    bash -c '! cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="$2" >"$1.log" 2>&1 &&
+             grep -q "MinGW-w64" "$1.log"' _ "$work/msvc" "$work/clang-cl.cmake"
+checks_done
