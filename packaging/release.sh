@@ -69,20 +69,20 @@ for arch in arm64 armhf; do
         missing+=("the $arch C library: dpkg --add-architecture $arch && apt-get update && apt-get install libc6:$arch")
     fi
 done
-if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
-    missing+=("a tree with no changes that are not committed: the source release is a commit")
-fi
 if [ ${#missing[@]} -gt 0 ]; then
     echo "packaging/release.sh: cannot build every download; missing:" >&2
     printf '  %s\n' "${missing[@]}" >&2
     exit 1
 fi
 
-cmake/zig/install.sh >/dev/null
-
 mkdir -p "$(dirname "$dest")"
 gathered=$(mktemp -d "$(dirname "$dest")/.release.XXXXXX")
 trap 'rm -rf "$gathered"' EXIT
+
+# The source release first: it refuses a tree with changes not committed,
+# before anything is built.
+packaging/source_tarball.sh "$gathered" >/dev/null
+cmake/zig/install.sh >/dev/null
 
 # Builds a preset (or takes its build as it stands) and packages it with
 # each generator given.
@@ -106,7 +106,6 @@ package() {
         rm -rf "$gathered/$preset-$generator"
     done
 }
-packaging/source_tarball.sh "$gathered" >/dev/null
 package release DEB RPM
 package aarch64 DEB RPM
 package armhf DEB
