@@ -1,5 +1,5 @@
 # Shared by the toolchain files of the macOS builds, made with Zig's
-# compilers (cmake/zig.cmake), which carry macOS's own headers and link a
+# compilers ((cmake/toolchains/shared/zig.cmake)), which carry macOS's own headers and link a
 # Mach-O program; XBM2PBM_ZIG_TARGET and CMAKE_SYSTEM_PROCESSOR name the
 # processor.  The programs cannot run here: the builds are checked, not
 # tested.

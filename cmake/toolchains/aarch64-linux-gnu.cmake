@@ -8,4 +8,4 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(XBM2PBM_CROSS_TRIPLE aarch64-linux-gnu)
 set(XBM2PBM_CROSS_RUNTIME /)
-include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/shared/debian-cross.cmake)

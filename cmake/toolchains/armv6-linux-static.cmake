@@ -10,9 +10,12 @@ set(CMAKE_SYSTEM_PROCESSOR armv6)
 set(XBM2PBM_CROSS_TRIPLE arm-linux-gnueabi)
 set(XBM2PBM_QEMU qemu-arm-static -cpu arm1176)
 # Debian's armel C library has no start files for a static
-# position-independent program (rcrt1.o): the program is placed at a fixed
-# address, and is built without -fPIE and -pie, which the linker would
-# ignore.
+# position-independent program (rcrt1.o), so the program is linked with
+# -static and without -pie: an ELF EXEC placed at a fixed address, whose
+# code the loader never moves.  The build adds no -fPIE (XBM2PBM_NO_PIE),
+# but Debian's armel compiler compiles position-independent code by default
+# all the same (__PIE__ is 2): it costs a little speed and changes nothing
+# else.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(XBM2PBM_NO_PIE ON)
-include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/shared/debian-cross.cmake)
