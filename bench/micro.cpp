@@ -4,6 +4,7 @@
 #include "driver.h"
 #include "generate.h"
 #include "xbm.h"
+#include "xbm_testing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,6 +4,7 @@
 //
 //     bench_read FILE [ROUNDS]
 #include "xbm.h"
+#include "xbm_testing.h"
 
 #include <algorithm>
 #include <chrono>

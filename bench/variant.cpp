@@ -6,7 +6,9 @@
 //
 //     xbm2pbm_sse2 ARGS...    xbm2pbm_portable ARGS...    xbm2pbm_portable_none ARGS...
 #include "ostrel.h"
+#include "ostrel_testing.h"
 #include "xbm.h"
+#include "xbm_testing.h"
 
 int xbm2pbm_main(int argc, char* argv[]);
 

@@ -1,4 +1,9 @@
+// ostrel, the imaging-support layer under xbm2pbm: the start of a run and
+// its options, the reports that end a run, opening and closing streams,
+// rows and image memory, and the PBM writer (its vector packing is in
+// pack_*.cpp, the processor's level in simd.cpp).
 #include "ostrel.h"
+#include "ostrel_testing.h"
 
 #include "pack.h"
 

@@ -6,8 +6,8 @@
 //
 // Every report ends the run: the message goes to standard error as
 // "<program>: <message>" and the process exits with status 1.  Nothing is
-// returned to the caller.  Tests and fuzzers, which must survive a failed
-// run, can install an exit hook (pm_set_exit_hook) that is called instead.
+// returned to the caller.  (Tests and fuzzers, which must survive a failed
+// run, install a hook instead: ostrel_testing.h.)
 #pragma once
 
 #include <cstddef>
@@ -55,10 +55,6 @@ void pm_freerow(void* row);
 // 2 MiB rather than for each 4 KiB.
 void* pm_allocimage(std::size_t bytes);
 
-// For tests and fuzzers: pm_allocimage gives null for more than `most`
-// bytes.  SIZE_MAX, the default, lifts the limit.
-void pm_limit_allocimage(std::size_t most);
-
 // The PBM writer.  The raw form (P4) is used unless `forceplain` is true or
 // --plain was given, in which case the plain form (P1) is used.  Row
 // elements are 0 (white) or 1 (black); only their lowest bit is looked at.  A write error is
@@ -74,7 +70,7 @@ void pbm_writepbmrow(std::FILE* out, const unsigned char* row, int cols, bool fo
 // of every 64-bit Arm processor.
 enum class pm_simd { none, sse2, ssse3, avx2, neon };
 
-// The level to use: the processor's best, or the limit set below.
+// The level to use: the processor's best, or a test's limit (ostrel_testing.h).
 pm_simd pm_simd_level();
 
 // The best level this processor runs.
@@ -82,17 +78,3 @@ pm_simd pm_simd_best();
 
 // Whether this processor runs `level` (`none` always).
 bool pm_simd_runs(pm_simd level);
-
-// For tests and benchmarks: use `most` if the processor runs it, otherwise
-// its best level (so a limit above what an x86 processor has caps nothing).
-// pm_limit_simd(pm_simd_best()) lifts the limit.
-void pm_limit_simd(pm_simd most);
-
-// For tests and fuzzers only.  When a hook is set, a report is not printed:
-// the hook receives the exit status and the message text (without the
-// program prefix; empty for --help and --version) and must not return,
-// typically by throwing.  If it does return, the run ends as usual.
-// Passing nullptr restores the normal behaviour.  The hook also clears the
-// --plain setting so that every run in one process starts alike.
-using pm_exit_hook = void (*)(int status, const char* message);
-void pm_set_exit_hook(pm_exit_hook hook);

@@ -1,4 +1,5 @@
 #include "ostrel.h"
+#include "ostrel_testing.h"
 
 #include <cstdint>
 

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "ostrel.h"
+#include "ostrel_testing.h"
 #include "stream_reader.h"
 #include "xbm.h"
+#include "xbm_testing.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -16,17 +16,6 @@
 // the run: the function returns only with a complete image.
 void xbm_read(std::FILE* stream, int* width, int* height, unsigned char** data);
 
-// For tests: whether values may be decoded straight from the stream's bytes
-// in memory (the default) or are always read one character at a time.  The
-// result is the same either way.
-void xbm_use_stream_buffer(bool enabled);
-
-// For tests and benchmarks: whether to read as on a C library that shows no
-// stream's buffer (off by default): a stream that can be set back is read
-// ahead into memory of the reader's own, any other a character at a time.
-// The result is the same either way.
-void xbm_use_portable_reading(bool enabled);
-
 // The messages with which the reader ends a run.
 constexpr const char xbm_msg_line_too_long[] = "line too long";
 constexpr const char xbm_msg_no_declaration[] =

@@ -25,6 +25,7 @@
 // result keeps that layout, (width + 7) / 8 bytes a row, so the caller needs
 // no knowledge of the form.
 #include "xbm.h"
+#include "xbm_testing.h"
 
 #include "decode.h"
 #include "hex.h"
