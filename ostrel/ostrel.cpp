@@ -6,6 +6,7 @@
 #include "ostrel_testing.h"
 
 #include "pack.h"
+#include "platform.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -24,14 +25,6 @@ static_assert(sizeof(off_t) >= 8, "a 64-bit off_t: build with _FILE_OFFSET_BITS=
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#endif
-
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <fcntl.h>
-#include <io.h>
-#include <stdlib.h>
-#include <windows.h>
 #endif
 
 #ifndef OSTREL_PROGRAM_VERSION
@@ -85,24 +78,12 @@ pm_exit_hook exit_hook = nullptr;
         (void)std::snprintf(message, sizeof message, "%s: %s", what, detail);
     else
         (void)std::snprintf(message, sizeof message, "%s", what);
-    // A report that cannot be written has nowhere else to go; the exit
-    // status still tells.
-    if (exit_hook == nullptr) (void)std::fprintf(stderr, "%s: %s\n", program_name, message);
+    if (exit_hook == nullptr) {
+        char line[message_size + message_size];
+        (void)std::snprintf(line, sizeof line, "%s: %s\n", program_name, message);
+        platform_report(line);
+    }
     end_run(pm_failure_status, message);
-}
-
-// The reason for the write that just failed, as an errno value.
-int write_error_reason() {
-    int error = errno;
-#ifdef _WIN32
-    // Windows' C library reports a write to a pipe whose reader has gone as
-    // "Invalid argument"; the system's own error code tells what happened.
-    DWORD system_error = GetLastError();
-    if (system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE ||
-        system_error == ERROR_PIPE_NOT_CONNECTED)
-        error = EPIPE;
-#endif
-    return error;
 }
 
 [[noreturn]] void report_write_error(int error) {
@@ -111,7 +92,7 @@ int write_error_reason() {
 
 // Reports the write that just failed.
 [[noreturn]] void report_failed_write() {
-    report_write_error(write_error_reason());
+    report_write_error(platform_write_error());
 }
 
 // The program name is the last component of argv[0], without ".exe" on
@@ -124,33 +105,6 @@ const char* base_name(const char* path) {
     }
     return *base != '\0' ? base : default_program_name;
 }
-
-#ifdef _WIN32
-char program_name_storage[message_size];
-
-const char* without_exe(const char* name) {
-    std::size_t length = std::strlen(name);
-    if (length < 4 || length >= sizeof program_name_storage ||
-        _stricmp(name + length - 4, ".exe") != 0)
-        return name;
-    std::memcpy(program_name_storage, name, length - 4);
-    program_name_storage[length - 4] = '\0';
-    return program_name_storage;
-}
-
-void set_binary_mode() {
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    _fmode = _O_BINARY; // files opened later default to binary too
-}
-#else
-const char* without_exe(const char* name) {
-    return name;
-}
-
-void set_binary_mode() {}
-#endif
 
 void print_and_exit(const char* text) {
     if (std::fputs(text, stdout) == EOF) report_failed_write();
@@ -235,12 +189,12 @@ void write_plain_row(std::FILE* out, const unsigned char* row, int cols) {
 } // namespace
 
 void pbm_init(int* argc, char* argv[]) {
-    set_binary_mode();
+    platform_start(*argc, argv);
     // Without the large blocks the streams keep the C library's own
     // buffers: slower, no less correct.
     (void)std::setvbuf(stdin, stdin_block, _IOFBF, sizeof stdin_block);
     (void)std::setvbuf(stdout, stdout_block, _IOFBF, sizeof stdout_block);
-    program_name = without_exe(base_name(*argc > 0 ? argv[0] : nullptr));
+    program_name = platform_program_name(base_name(*argc > 0 ? argv[0] : nullptr));
 
     int kept = *argc > 0 ? 1 : 0;
     bool options_ended = false;
@@ -276,7 +230,11 @@ void pbm_init(int* argc, char* argv[]) {
 void pm_usage(const char* synopsis) {
     char message[message_size];
     (void)std::snprintf(message, sizeof message, "usage: %s %s", program_name, synopsis);
-    if (exit_hook == nullptr) (void)std::fprintf(stderr, "%s\n", message); // as in report()
+    if (exit_hook == nullptr) {
+        char line[message_size + 1];
+        (void)std::snprintf(line, sizeof line, "%s\n", message);
+        platform_report(line);
+    }
     end_run(pm_failure_status, message);
 }
 
@@ -286,19 +244,19 @@ void pm_error(const char* message) {
 
 std::FILE* pm_openr(const char* name) {
     if (std::strcmp(name, "-") == 0) return stdin;
-    std::FILE* stream = std::fopen(name, "rb");
+    std::FILE* stream = platform_open(name);
     int error = errno;
     // A directory opens as a file on some systems and fails with a vague
     // reason on others; either way it is reported as what it is.  The
     // stream opened is looked at itself where the C library says which
     // file it reads.
-    struct stat status {};
 #if defined(HAVE_FILENO_FSTAT)
+    struct stat status {};
     bool directory = stream != nullptr
                          ? fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)
-                         : stat(name, &status) == 0 && S_ISDIR(status.st_mode);
+                         : platform_is_directory(name);
 #else
-    bool directory = stat(name, &status) == 0 && S_ISDIR(status.st_mode);
+    bool directory = platform_is_directory(name);
 #endif
     if (directory) {
         // Closing a stream that was only opened loses nothing.
@@ -323,10 +281,10 @@ void pm_close(std::FILE* stream) {
     // is gone; flushing again gives the reason in most cases.
     errno = 0;
     bool failed = std::fflush(stream) != 0 || std::ferror(stream) != 0;
-    int error = write_error_reason();
+    int error = platform_write_error();
     if (std::fclose(stream) != 0 && !failed) {
         failed = true;
-        error = write_error_reason();
+        error = platform_write_error();
     }
     if (failed) report_write_error(error);
 }

@@ -1,0 +1,28 @@
+// What ostrel does differently on Windows and on the other systems: one
+// file each (platform_windows.cpp, platform_posix.cpp), chosen by the build.
+#pragma once
+
+#include <cstdio>
+
+// At the start of a run: the standard streams in binary mode where the
+// system has a text mode, and the arguments as UTF-8 where main receives
+// them in another encoding (Windows' code page).
+void platform_start(int argc, char* argv[]);
+
+// The program's name as messages give it, from the last part of argv[0]
+// (without ".exe" on Windows).
+const char* platform_program_name(const char* base);
+
+// Opens a file for reading as bytes; null, with errno set, on failure.
+// `name` is UTF-8 on Windows, bytes elsewhere.
+std::FILE* platform_open(const char* name);
+
+// Whether `name` names a directory.
+bool platform_is_directory(const char* name);
+
+// The reason for the write that just failed, as an errno value.
+int platform_write_error();
+
+// Writes one line of report (with its newline) to standard error: on a
+// Windows console as text the console shows, everywhere else as bytes.
+void platform_report(const char* line);
