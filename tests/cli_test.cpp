@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,8 +22,10 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +139,7 @@ result run(const invocation& call) {
         if (call.in == input_kind::text) place(open(in_path.c_str(), O_RDONLY), 0);
         if (call.out == output_kind::closed) close(1);
         if (call.in == input_kind::closed) close(0);
+        setenv("LC_ALL", "C.UTF-8", 1);
         if (call.memory_limit > 0) {
             rlimit limit{static_cast<rlim_t>(call.memory_limit),
                          static_cast<rlim_t>(call.memory_limit)};
@@ -365,6 +369,62 @@ TEST(cli_files, a_file_of_3_gib_opens) {
     }
     result r = run({{"three-gib.xbm"}, ""});
     std::remove(path.c_str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, nine_wide_raw);
+    EXPECT_EQ(r.err, "");
+}
+
+// A name that exists but cannot be opened gets the C library's own reason,
+// not the directory's: a socket opens as no file (ENXIO on Linux).
+TEST(cli_files, a_socket_is_reported_with_its_own_reason) {
+    std::string path = temp_dir() + "/socket";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    result r = run({{"socket"}, ""});
+    close(sock);
+    std::remove(path.c_str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("xbm2pbm: socket: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find("Is a directory"), std::string::npos) << r.err;
+    // Under a runner the reason is the other system's.
+    if (runner().empty()) {
+        EXPECT_EQ(r.err, "xbm2pbm: socket: " + std::string(std::strerror(ENXIO)) + "\n");
+    }
+}
+
+// File names in any script open, and a message names them as typed, in
+// UTF-8.  The child's locale is UTF-8, so that Wine hands a Windows
+// program its names rightly while its code page (1252, Western European)
+// lacks these characters, as a Western Windows system's does.
+TEST(cli_files, names_in_any_script_open_and_are_reported_as_typed) {
+    for (const std::string name : {"\xe5\x9b\xbe\xe6\xa0\x87.xbm", "smile-\xf0\x9f\x98\x80.xbm",
+                                   "\xce\xb5\xce\xb9\xce\xba\xcf\x8c\xce\xbd\xce\xb1.xbm"}) {
+        result converted = run({{file(name, nine_wide)}, ""});
+        EXPECT_EQ(converted.status, 0) << name;
+        EXPECT_EQ(converted.out, nine_wide_raw) << name;
+        EXPECT_EQ(converted.err, "") << name;
+        std::remove((temp_dir() + "/" + name).c_str());
+        result missing = run({{name}, ""});
+        EXPECT_EQ(missing.status, 1) << name;
+        EXPECT_EQ(missing.out, "") << name;
+        EXPECT_EQ(missing.err, "xbm2pbm: " + name + ": No such file or directory\n");
+    }
+}
+
+// A path longer than Windows' old limit of 260 characters opens.
+TEST(cli_files, a_path_of_over_260_characters_opens) {
+    std::string folder(100, 'a');
+    std::string path = folder + "/" + folder + "/" + folder;
+    for (std::size_t end = folder.size(); end <= path.size(); end += folder.size() + 1)
+        mkdir((temp_dir() + "/" + path.substr(0, end)).c_str(), 0700);
+    std::string name = file(path + "/nine.xbm", nine_wide);
+    result r = run({{name}, ""});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, nine_wide_raw);
     EXPECT_EQ(r.err, "");

@@ -3,6 +3,7 @@
 #include "pipes.h"
 #include "support.h"
 #include "xbm.h"
+#include "xbm_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
         reader_case{"last_definition_wins",
                     "#define a_width 16\n#define a_height 1\n#define a_width 8\n" + decl + "0xaa,};",
                     "", 8, 1, {0xaa}},
+        // Each of these lines fails to scan as "#define %s %d" and so is
+        // no definition: the width defined before it stands.
+        reader_case{"incomplete_definitions_ignored",
+                    header("8", "1") + "#define img_width abc\n#define img_width -\n"
+                    "#define img_width\n#define\n#define \t\n" + decl + "0x5a};",
+                    "", 8, 1, {0x5a}},
         reader_case{"hex_number_scans_as_zero", header("0x10", "1") + decl, "", 0, 1, {}},
         reader_case{"decimal_with_leading_zero", header("010", "1") + decl + "1,2};", "", 10, 1,
                     {1, 2}},
