@@ -1,25 +1,51 @@
 #!/usr/bin/env bash
-# Makes the source release, xbm2pbm-<version>.tar.gz in DIR: the tracked
-# tree of the commit checked out, under xbm2pbm-<version>/, the same bytes
-# from any clone of that commit (git archive: files in the tree's order,
-# owned by root, dated at the commit; gzip -n: no name or time of its own).
-# A tree with changes not committed is refused: the release is a commit.
+# Makes the source release of the commit checked out, in DIR: the tracked
+# tree under one folder, the same bytes from any clone of that commit (git
+# archive: files in the tree's order, owned by root, dated at the commit;
+# gzip -n: no name or time of its own).  The commit tagged v<version> is
+# that version's release, xbm2pbm-<version>.tar.gz; any other commit is a
+# snapshot, named after its day and hash as well
+# (xbm2pbm-<version>-git<yyyymmdd>-<12 hex digits>.tar.gz), so that two
+# different tarballs never share a name.  A tree with changes not
+# committed is refused: the release is a commit.  The tarball appears
+# only complete; its path is printed.
 #     packaging/source_tarball.sh DIR
+#     packaging/source_tarball.sh --name     (prints the file name alone)
 set -euo pipefail
 if [ $# -ne 1 ]; then
-    echo "usage: packaging/source_tarball.sh DIR" >&2
+    echo "usage: packaging/source_tarball.sh DIR | --name" >&2
     exit 2
 fi
+[ "$1" = --name ] || dest=$(realpath -m "$1")
 cd "$(dirname "$0")/.."
-if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
-    echo "packaging/source_tarball.sh: the tree has changes not committed" >&2
-    exit 1
-fi
+
 version=$(sed -n 's/^project(xbm2pbm VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 if [ -z "$version" ]; then
     echo "packaging/source_tarball.sh: no version in CMakeLists.txt" >&2
     exit 1
 fi
-mkdir -p "$1"
-git archive --format=tar --prefix="xbm2pbm-$version/" HEAD | gzip -9 -n >"$1/xbm2pbm-$version.tar.gz"
-echo "$1/xbm2pbm-$version.tar.gz"
+name=xbm2pbm-$version
+if ! git describe --exact-match --tags --match "v$version" HEAD >/dev/null 2>&1; then
+    day=$(TZ=UTC0 git log -1 --format=%cd --date=format-local:%Y%m%d HEAD)
+    name=$name-git$day-$(git rev-parse --short=12 HEAD)
+fi
+if [ "$1" = --name ]; then
+    echo "$name.tar.gz"
+    exit 0
+fi
+
+if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "packaging/source_tarball.sh: the tree has changes not committed" >&2
+    exit 1
+fi
+mkdir -p "$dest"
+partial=$(mktemp "$dest/.$name.XXXXXX")
+trap 'rm -f "$partial"' EXIT
+# The clone's own settings must not change the bytes: no line-end
+# conversion, no attributes from outside the tree, git's default modes.
+git -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null -c tar.umask=0002 \
+    archive --format=tar --prefix="$name/" HEAD | gzip -9 -n >"$partial"
+chmod 644 "$partial"
+mv "$partial" "$dest/$name.tar.gz"
+trap - EXIT
+echo "$dest/$name.tar.gz"

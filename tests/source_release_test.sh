@@ -11,18 +11,31 @@
 #      example and layout fixture exactly, and its manual page renders;
 #   3. configuring alone: tests left unset without GoogleTest are off, with
 #      a word; asked for without it, the configure stops and names the
-#      package; MSVC's dialect (clang-cl) is refused at once.
+#      package; a Linux cross build for a processor whose Debian name is
+#      not known goes on, with a word; MSVC's dialect (clang-cl) is
+#      refused at once.
+# Before all, the tarball's packaging/commit_time and its name are checked
+# against its commit, in the git checkout the test runs from.
 #     source_release_test.sh TARBALL
 set -euo pipefail
 tarball=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-source "$(dirname "$0")/checks.sh"
+source "$here/checks.sh"
 
 tar -xzf "$tarball" -C "$work"
 tree=$work/$(basename "$tarball" .tar.gz)
 check "unpacked into a folder that is no git checkout" \
     bash -c '! git -C "$1" rev-parse --git-dir >/dev/null 2>&1' _ "$tree"
+# git archive records its commit; the packages' timestamps come from
+# packaging/commit_time, which it must have filled in with that commit's time.
+commit=$(gzip -dc "$tarball" | git get-tar-commit-id)
+check "packaging/commit_time is the time of the tarball's commit" \
+    test "$(cat "$tree/packaging/commit_time")" = \
+         "$(git -C "$here" show -s --format=%ct "$commit")"
+check "the tarball is named as packaging/source_tarball.sh names that commit" \
+    test "$(basename "$tarball")" = "$("$here/../packaging/source_tarball.sh" --name)"
 cd "$tree"
 # GoogleTest, neither installed nor as sources.  (With the tests off it is
 # never looked for, which CMake would otherwise warn of.)
@@ -77,6 +90,17 @@ set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(CMAKE_CXX_COMPILER clang-cl-14)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 TOOLCHAIN
+# A cross build for a processor whose Debian name the build does not know
+# (the machine's compiler stands in for its cross compiler).
+cat >"$work/other-processor.cmake" <<'TOOLCHAIN'
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR loongarch64)
+set(CMAKE_CXX_COMPILER g++)
+TOOLCHAIN
+check "a Linux cross build for a processor not known configures, with a word" \
+    bash -c 'cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="$2" "${@:3}" >"$1.log" 2>&1 &&
+             grep -q "no Debian architecture known for the processor loongarch64" "$1.log"' \
+    _ "$work/other" "$work/other-processor.cmake" "${no_googletest[@]}"
 check "MSVC's dialect (clang-cl) is refused at once, naming MinGW-w64" \
     bash -c '! cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="$2" >"$1.log" 2>&1 &&
              grep -q "MinGW-w64" "$1.log"' _ "$work/msvc" "$work/clang-cl.cmake"
