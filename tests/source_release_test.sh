@@ -30,7 +30,7 @@ check "unpacked into a folder that is no git checkout" \
     bash -c '! git -C "$1" rev-parse --git-dir >/dev/null 2>&1' _ "$tree"
 # git archive records its commit; the packages' timestamps come from
 # packaging/commit_time, which it must have filled in with that commit's time.
-commit=$(gzip -dc "$tarball" | git get-tar-commit-id)
+commit=$(git get-tar-commit-id < <(gzip -dc "$tarball"))
 check "packaging/commit_time is the time of the tarball's commit" \
     test "$(cat "$tree/packaging/commit_time")" = \
          "$(git -C "$here" show -s --format=%ct "$commit")"
