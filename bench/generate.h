@@ -17,7 +17,7 @@ struct xbm_layout {
     int per_line;          // values a line
 };
 
-// The layouts common writers produce (see the README's benchmarks section),
+// The layouts common writers produce (see bench/README.md),
 // and their number.
 extern const xbm_layout xbm_layouts[];
 extern const int xbm_layout_count;
