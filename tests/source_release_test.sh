@@ -34,7 +34,7 @@ commit=$(git get-tar-commit-id < <(gzip -dc "$tarball"))
 check "packaging/commit_time is the time of the tarball's commit" \
     test "$(cat "$tree/packaging/commit_time")" = \
          "$(git -C "$here" show -s --format=%ct "$commit")"
-check "the tarball is named as packaging/source_tarball.sh names that commit" \
+check "the tarball is named as packaging/source_tarball.sh names the commit checked out" \
     test "$(basename "$tarball")" = "$("$here/../packaging/source_tarball.sh" --name)"
 cd "$tree"
 # GoogleTest, neither installed nor as sources.  (With the tests off it is

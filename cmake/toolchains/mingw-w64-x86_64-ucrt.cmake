@@ -1,7 +1,7 @@
 # Cross-compiles a 64-bit Windows console program against the Universal
 # CRT (ucrtbase and the api-ms-win-crt libraries), the C library that MSVC
 # and MSYS2's default environment link, with Debian's g++-mingw-w64-x86-64
-# (cmake/toolchains/mingw-w64-x86_64.cmake).  Its FILE is hidden, so the program reads
+# (mingw-w64-x86_64.cmake).  Its FILE is hidden, so the program reads
 # its input the portable way; its tests run under wine64.
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64.cmake)
 

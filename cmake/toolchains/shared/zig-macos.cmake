@@ -1,8 +1,8 @@
 # Shared by the toolchain files of the macOS builds, made with Zig's
-# compilers ((cmake/toolchains/shared/zig.cmake)), which carry macOS's own headers and link a
-# Mach-O program; XBM2PBM_ZIG_TARGET and CMAKE_SYSTEM_PROCESSOR name the
-# processor.  The programs cannot run here: the builds are checked, not
-# tested.
+# compilers (zig.cmake beside this file), which carry macOS's own headers
+# and link a Mach-O program; XBM2PBM_ZIG_TARGET and CMAKE_SYSTEM_PROCESSOR
+# name the processor.  The programs cannot run here: the builds are
+# checked, not tested.
 set(CMAKE_SYSTEM_NAME Darwin)
 
 # The program needs the C library alone, so it is linked without libc++,
