@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-int main(int argc, char* argv[]) {
+namespace {
+
+// One run, from the command line's arguments: UTF-8 on Windows, the
+// system's bytes elsewhere.
+[[noreturn]] void convert(int argc, char* argv[]) {
     pbm_init(&argc, argv);
     if (argc > 2) pm_usage("[bitmapfile]");
     std::FILE* input = argc == 2 ? pm_openr(argv[1]) : stdin;
@@ -21,3 +25,20 @@ int main(int argc, char* argv[]) {
     pm_close(stdout);
     std::exit(0);
 }
+
+} // namespace
+
+#if defined(_WIN32)
+// Windows keeps the command line in UTF-16: the program takes the wide
+// arguments, split by its C library (wmain, linked with -municode), as
+// UTF-8.
+int wmain(int argc, wchar_t* wide[]) {
+    char** argv = nullptr;
+    pm_utf8_arguments(argc, wide, &argv);
+    convert(argc, argv);
+}
+#else
+int main(int argc, char* argv[]) {
+    convert(argc, argv);
+}
+#endif

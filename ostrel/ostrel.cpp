@@ -61,6 +61,10 @@ char stdout_block[stream_block_size];
 char file_block[stream_block_size];
 std::FILE* file_block_owner = nullptr;
 
+// The program's name, cut short where a path is very long, so that every
+// line of a report has room for it.
+constexpr std::size_t program_name_size = 256;
+char program_name_storage[program_name_size];
 const char* program_name = default_program_name;
 bool plain_requested = false;
 std::size_t image_limit = SIZE_MAX; // pm_limit_allocimage
@@ -71,6 +75,35 @@ pm_exit_hook exit_hook = nullptr;
     std::exit(status);
 }
 
+// Where snprintf has filled `size` bytes, and so may have cut a text short
+// in the middle of a UTF-8 character, drops that character's first bytes:
+// a name cut short ends on a whole character.
+void end_on_character(char* text, std::size_t size) {
+    std::size_t length = std::strlen(text);
+    if (length + 1 < size) return;
+    auto byte = [text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    // The last character's first byte: back over at most three that follow one.
+    std::size_t first = length;
+    while (first > 0 && length - first < 3 && (byte(first - 1) & 0xC0) == 0x80) --first;
+    if (first == 0) return;
+    --first;
+    std::size_t whole = 1;
+    if (byte(first) >= 0xF0)
+        whole = 4;
+    else if (byte(first) >= 0xE0)
+        whole = 3;
+    else if (byte(first) >= 0xC0)
+        whole = 2;
+    if (length - first < whole) text[first] = '\0';
+}
+
+// Writes "<program>: <message>" and a newline as one report.
+void report_line(const char* message) {
+    char line[program_name_size + message_size + 2];
+    (void)std::snprintf(line, sizeof line, "%s: %s\n", program_name, message);
+    platform_report(line);
+}
+
 // Reports "<program>: <what>" or "<program>: <what>: <detail>" and ends the run.
 [[noreturn]] void report(const char* what, const char* detail) {
     char message[message_size];
@@ -78,11 +111,8 @@ pm_exit_hook exit_hook = nullptr;
         (void)std::snprintf(message, sizeof message, "%s: %s", what, detail);
     else
         (void)std::snprintf(message, sizeof message, "%s", what);
-    if (exit_hook == nullptr) {
-        char line[message_size + message_size];
-        (void)std::snprintf(line, sizeof line, "%s: %s\n", program_name, message);
-        platform_report(line);
-    }
+    end_on_character(message, sizeof message);
+    if (exit_hook == nullptr) report_line(message);
     end_run(pm_failure_status, message);
 }
 
@@ -189,12 +219,16 @@ void write_plain_row(std::FILE* out, const unsigned char* row, int cols) {
 } // namespace
 
 void pbm_init(int* argc, char* argv[]) {
-    platform_start(*argc, argv);
+    platform_start();
     // Without the large blocks the streams keep the C library's own
     // buffers: slower, no less correct.
     (void)std::setvbuf(stdin, stdin_block, _IOFBF, sizeof stdin_block);
     (void)std::setvbuf(stdout, stdout_block, _IOFBF, sizeof stdout_block);
-    program_name = platform_program_name(base_name(*argc > 0 ? argv[0] : nullptr));
+    (void)std::snprintf(program_name_storage, sizeof program_name_storage, "%s",
+                        base_name(*argc > 0 ? argv[0] : nullptr));
+    end_on_character(program_name_storage, sizeof program_name_storage);
+    platform_program_name(program_name_storage);
+    program_name = program_name_storage;
 
     int kept = *argc > 0 ? 1 : 0;
     bool options_ended = false;
@@ -219,7 +253,9 @@ void pbm_init(int* argc, char* argv[]) {
             print_and_exit(version);
         } else {
             char quoted[message_size];
-            (void)std::snprintf(quoted, sizeof quoted, "'%s'", arg);
+            (void)std::snprintf(quoted, sizeof quoted - 1, "'%s", arg);
+            end_on_character(quoted, sizeof quoted - 1);
+            std::strcat(quoted, "'");
             report(msg_unrecognised_option, quoted);
         }
     }
@@ -230,6 +266,7 @@ void pbm_init(int* argc, char* argv[]) {
 void pm_usage(const char* synopsis) {
     char message[message_size];
     (void)std::snprintf(message, sizeof message, "usage: %s %s", program_name, synopsis);
+    end_on_character(message, sizeof message);
     if (exit_hook == nullptr) {
         char line[message_size + 1];
         (void)std::snprintf(line, sizeof line, "%s\n", message);

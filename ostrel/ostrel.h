@@ -17,15 +17,26 @@
 constexpr int pm_failure_status = 1;
 
 // Takes the program name from argv[0] and removes from the argument vector
-// the options this layer handles itself, lowering *argc to match:
+// the options this layer handles itself, lowering *argc to match (the
+// strings themselves are left as they are):
 //   --help     help text on standard output, status 0
 //   --version  "<program> <version>" on standard output, status 0
 //   --plain    the PBM writer uses the plain (P1) form
 //   --         ends the options; every later argument is kept as it is
 // Any other argument that starts with '-', except "-" alone, is reported as
 // an unrecognised option.  Puts the standard streams into binary mode where
-// the platform has a text mode.
+// the platform has a text mode.  On Windows the arguments are UTF-8, as
+// pm_utf8_arguments gives them; elsewhere they are the system's bytes.
 void pbm_init(int* argc, char* argv[]);
+
+#if defined(_WIN32)
+// The arguments of wmain, which the C library split from the command line
+// in UTF-16, as a vector of UTF-8 strings for pbm_init, ended by a null,
+// held until the run ends.  Every name converts: a lone surrogate, which a
+// Windows name may hold, is kept in UTF-8's three-byte form, which
+// pm_openr turns back into the same name.
+void pm_utf8_arguments(int argc, wchar_t* wide[], char*** argv);
+#endif
 
 // "usage: <program> <synopsis>" on standard error; ends the run.
 [[noreturn]] void pm_usage(const char* synopsis);
@@ -35,7 +46,9 @@ void pbm_init(int* argc, char* argv[]);
 
 // Opens a file for reading; "-" is standard input.  A file that cannot be
 // opened, or that is not something a program can read as a file (a
-// directory), is reported as "<name>: <reason>" and ends the run.
+// directory), is reported as "<name>: <reason>" and ends the run.  On
+// Windows the name is UTF-8 (a name that is not is reported with the C
+// library's reason for EILSEQ); elsewhere it is bytes.
 std::FILE* pm_openr(const char* name);
 
 // Closes a stream.  Standard output is flushed and checked first: any write

@@ -5,16 +5,15 @@
 #include <cstdio>
 
 // At the start of a run: the standard streams in binary mode where the
-// system has a text mode, and the arguments as UTF-8 where main receives
-// them in another encoding (Windows' code page).
-void platform_start(int argc, char* argv[]);
+// system has a text mode.
+void platform_start();
 
-// The program's name as messages give it, from the last part of argv[0]
-// (without ".exe" on Windows).
-const char* platform_program_name(const char* base);
+// Makes the last part of argv[0] the program's name as messages give it:
+// on Windows without ".exe".
+void platform_program_name(char* base);
 
 // Opens a file for reading as bytes; null, with errno set, on failure.
-// `name` is UTF-8 on Windows, bytes elsewhere.
+// `name` is UTF-8 on Windows (EILSEQ if it is not), bytes elsewhere.
 std::FILE* platform_open(const char* name);
 
 // Whether `name` names a directory.

@@ -7,11 +7,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-void platform_start(int /*argc*/, char* /*argv*/[]) {}
+void platform_start() {}
 
-const char* platform_program_name(const char* base) {
-    return base;
-}
+void platform_program_name(char* /*base*/) {}
 
 std::FILE* platform_open(const char* name) {
     return std::fopen(name, "rb");

@@ -1,23 +1,23 @@
 // ostrel on Windows.
 //
-// The C library hands main its arguments in the system's ANSI code page,
-// in which a character the code page lacks becomes '?' or a look-alike:
-// a Chinese file name on a Western system could not be opened.  So the
-// arguments are taken again from the wide command line, as UTF-8, on every
-// Windows version; names are opened with the wide calls, and messages go to
-// standard error as UTF-8 bytes, or as UTF-16 text to a console, which then
-// shows every character its font has.
+// Windows keeps names, and a program's command line, in UTF-16.  The C
+// library splits the command line into the wide arguments of wmain, which
+// pm_utf8_arguments hands on as UTF-8; names are opened with the wide
+// calls, and messages go to standard error as UTF-8 bytes, or as UTF-16
+// text to a console, which then shows every character its font has.  The
+// narrow arguments of main are never used: they are in the system's code
+// page, which turns a character it lacks into '?' or a look-alike.
+#include "ostrel.h"
 #include "platform.h"
+#include "utf16.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
+#include <string>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-// After windows.h, on which it builds.
-#include <shellapi.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -26,92 +26,70 @@
 
 namespace {
 
-constexpr std::size_t program_name_size = 1024;
-char program_name_storage[program_name_size];
+constexpr const char msg_out_of_memory[] = "out of memory";
 
-// UTF-8 from UTF-16, in memory held until the run ends; null on failure.
-char* utf8_from_wide(const wchar_t* wide) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return nullptr;
-    auto* text = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
-    if (text == nullptr) return nullptr;
-    if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, size, nullptr, nullptr) != size) {
-        std::free(text);
-        return nullptr;
-    }
-    return text;
-}
-
-// UTF-16 from UTF-8, to be released with free; null on failure.  Bytes
-// that are not UTF-8 fail when `strict`; else each becomes U+FFFD.
-wchar_t* wide_from_utf8(const char* text, bool strict) {
-    DWORD flags = strict ? MB_ERR_INVALID_CHARS : 0;
-    int count = MultiByteToWideChar(CP_UTF8, flags, text, -1, nullptr, 0);
-    if (count <= 0) return nullptr;
-    auto* wide =
-        static_cast<wchar_t*>(std::malloc(static_cast<std::size_t>(count) * sizeof(wchar_t)));
-    if (wide == nullptr) return nullptr;
-    if (MultiByteToWideChar(CP_UTF8, flags, text, -1, wide, count) != count) {
-        std::free(wide);
-        return nullptr;
-    }
+std::wstring wide_from_units(const std::u16string& units) {
+    std::wstring wide(units.size(), L'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) wide[i] = static_cast<wchar_t>(units[i]);
     return wide;
 }
 
-// Replaces each argument with its UTF-8 form, read from the wide command
-// line.  Where that line splits into another count than the C library's
-// (it never should), the arguments are left as they came.
-void take_wide_arguments(int argc, char* argv[]) {
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide == nullptr) return;
-    if (count == argc) {
-        for (int i = 0; i < argc; ++i) {
-            char* text = utf8_from_wide(wide[i]);
-            if (text != nullptr) argv[i] = text;
-        }
-    }
-    LocalFree(wide);
+// The wide form of a name; false when the name is not UTF-8.
+bool wide_name(const char* name, std::wstring* wide) {
+    std::u16string units;
+    if (!utf16_from_utf8(name, std::strlen(name), &units)) return false;
+    *wide = wide_from_units(units);
+    return true;
+}
+
+// A copy of the UTF-8 form of a wide string, held until the run ends.
+char* utf8_copy(const wchar_t* wide) {
+    std::u16string units;
+    for (const wchar_t* p = wide; *p != L'\0'; ++p) units.push_back(static_cast<char16_t>(*p));
+    std::string text;
+    utf8_from_utf16(units.data(), units.size(), &text);
+    auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy == nullptr) pm_error(msg_out_of_memory);
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
 }
 
 } // namespace
 
-void platform_start(int argc, char* argv[]) {
+void pm_utf8_arguments(int argc, wchar_t* wide[], char*** argv) {
+    std::size_t count = argc > 0 ? static_cast<std::size_t>(argc) : 0;
+    auto* vector = static_cast<char**>(std::calloc(count + 1, sizeof(char*)));
+    if (vector == nullptr) pm_error(msg_out_of_memory);
+    for (std::size_t i = 0; i < count; ++i) vector[i] = utf8_copy(wide[i]);
+    *argv = vector;
+}
+
+void platform_start() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     _fmode = _O_BINARY; // files opened later default to binary too
-    take_wide_arguments(argc, argv);
 }
 
-const char* platform_program_name(const char* base) {
+void platform_program_name(char* base) {
     std::size_t length = std::strlen(base);
-    if (length < 4 || length >= sizeof program_name_storage ||
-        _stricmp(base + length - 4, ".exe") != 0)
-        return base;
-    std::memcpy(program_name_storage, base, length - 4);
-    program_name_storage[length - 4] = '\0';
-    return program_name_storage;
+    if (length >= 4 && _stricmp(base + length - 4, ".exe") == 0) base[length - 4] = '\0';
 }
 
-// A name that is not UTF-8 (from a caller that passes the code page's
-// bytes) goes to the C library as it is.
 std::FILE* platform_open(const char* name) {
-    wchar_t* wide = wide_from_utf8(name, true);
-    if (wide == nullptr) return std::fopen(name, "rb");
-    std::FILE* stream = _wfopen(wide, L"rb");
-    int error = errno;
-    std::free(wide);
-    errno = error;
-    return stream;
+    std::wstring wide;
+    if (!wide_name(name, &wide)) {
+        errno = EILSEQ;
+        return nullptr;
+    }
+    return _wfopen(wide.c_str(), L"rb");
 }
 
 bool platform_is_directory(const char* name) {
-    wchar_t* wide = wide_from_utf8(name, true);
+    std::wstring wide;
     struct _stat64 status {};
-    bool directory = wide != nullptr ? _wstat64(wide, &status) == 0 : _stat64(name, &status) == 0;
-    std::free(wide);
-    return directory && (status.st_mode & _S_IFMT) == _S_IFDIR;
+    return wide_name(name, &wide) && _wstat64(wide.c_str(), &status) == 0 &&
+           (status.st_mode & _S_IFMT) == _S_IFDIR;
 }
 
 int platform_write_error() {
@@ -126,19 +104,25 @@ int platform_write_error() {
 }
 
 // A console takes text, not bytes: UTF-8 bytes would show in its code
-// page's characters.  A file or a pipe gets the UTF-8 bytes.  (A name cut
-// short in a message may end in half a character: it shows as U+FFFD.)
+// page's characters.  A file or a pipe gets the UTF-8 bytes.  Either way
+// the line goes where the C library's standard error goes.
 void platform_report(const char* line) {
-    HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr)));
     DWORD mode = 0;
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0) {
-        wchar_t* wide = wide_from_utf8(line, false);
-        DWORD written = 0;
-        bool done =
-            wide != nullptr && WriteConsoleW(handle, wide, static_cast<DWORD>(std::wcslen(wide)),
-                                             &written, nullptr) != 0;
-        std::free(wide);
-        if (done) return;
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0) {
+        std::u16string units;
+        utf16_from_utf8_replacing(line, std::strlen(line), &units);
+        std::wstring wide = wide_from_units(units);
+        std::size_t done = 0;
+        while (done < wide.size()) {
+            DWORD written = 0;
+            if (WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(wide.size() - done),
+                              &written, nullptr) == 0 ||
+                written == 0)
+                break;
+            done += written;
+        }
+        if (done > 0) return; // what is left would be lost either way
     }
     // A report that cannot be written has nowhere else to go; the exit
     // status still tells.

@@ -417,7 +417,11 @@ TEST(cli_files, names_in_any_script_open_and_are_reported_as_typed) {
     }
 }
 
-// A path longer than Windows' old limit of 260 characters opens.
+// A path longer than Windows' old limit of 260 characters opens.  Under
+// Wine this cannot fail: Wine opens such a path for any program, one
+// without the manifest's long-path declaration and with plain fopen
+// included.  On Windows the declaration decides, and only windows_tests'
+// check of the manifest guards it.
 TEST(cli_files, a_path_of_over_260_characters_opens) {
     std::string folder(100, 'a');
     std::string path = folder + "/" + folder + "/" + folder;

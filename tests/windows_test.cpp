@@ -1,11 +1,15 @@
 // The Windows program as Windows sees it: its manifest and version
-// resource, read back from the built file with the system's own calls, and
-// file names outside the system's code page opened by name.
+// resource, read back from the built file with the system's own calls; raw
+// command lines split as its C library splits them; file names outside the
+// system's code page opened by name.
 #include "support.h"
+#include "windows_launch.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@ namespace {
 // The build's strings, as the wide ones Windows gives back.
 #define WIDE(text) L"" text
 const wchar_t* const program = WIDE(XBM2PBM_PROGRAM);
+const wchar_t* const print_arguments = WIDE(XBM2PBM_PRINT_ARGUMENTS);
 
 // The program's resource of this type and number, as text.
 std::string resource(const wchar_t* type, int number) {
@@ -72,6 +77,162 @@ TEST(windows_program, version_resource_names_the_program_and_its_version) {
     EXPECT_EQ(numbers->dwFileVersionLS, DWORD{XBM2PBM_VERSION_PATCH} << 16);
 }
 
+// Raw command lines, as a shell, a batch file or another program hands them
+// to Windows.  The program must see the arguments its own C library's
+// wmain receives, whatever they are: a second splitter (CommandLineToArgvW)
+// differs on the program's own name and on "" inside quotes, and the
+// narrow arguments of main lose what the code page lacks.  So each line is
+// run twice, by the program and by print_arguments, the same C library's
+// wmain, and what the program does is checked against those arguments.
+struct command_case {
+    const char* name;
+    const wchar_t* command;
+    bool image_on_standard_input;
+};
+
+void PrintTo(const command_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A tiny image and its PBM form.
+const std::string image =
+    "#define t_width 8\n#define t_height 1\nstatic char t_bits[] = {\n0x01 };\n";
+const std::string image_pbm = std::string("P4\n8 1\n\x80", 8);
+
+// The arguments wmain receives from `command`, as print_arguments prints them.
+std::vector<std::wstring> wmain_arguments(const std::wstring& command, const std::wstring& folder) {
+    launched printed = launch(print_arguments, command, folder, L"");
+    std::vector<std::wstring> arguments;
+    std::wstring argument;
+    unsigned unit = 0;
+    int digits = 0;
+    for (char c : printed.out) {
+        if (c == '\n') {
+            arguments.push_back(argument);
+            argument.clear();
+        } else if (c == ' ') {
+            argument.push_back(static_cast<wchar_t>(unit));
+            unit = 0;
+            digits = 0;
+        } else {
+            unit = unit * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+            ++digits;
+        }
+    }
+    EXPECT_EQ(digits, 0);
+    return arguments;
+}
+
+// The program's name in its messages: argv[0]'s last part, without ".exe".
+std::string program_name(const std::wstring& argv0) {
+    std::string name = utf8(argv0.substr(argv0.find_last_of(L"\\/") + 1));
+    if (name.empty()) return "xbm2pbm";
+    if (name.size() >= 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
+// What the program must do with these arguments: convert the file they
+// name, or standard input, or say why it cannot.
+launched expected_run(const std::vector<std::wstring>& arguments, const std::wstring& folder,
+                      bool image_on_standard_input) {
+    launched expected;
+    std::string name = program_name(arguments.empty() ? L"" : arguments[0]);
+    if (arguments.size() > 2) {
+        expected.status = 1;
+        expected.err = "usage: " + name + " [bitmapfile]\n";
+        return expected;
+    }
+    if (arguments.size() == 2 && arguments[1] == L"--help") {
+        expected.status = 0;
+        expected.out = "usage: " + name + " [options] [bitmapfile]\n"; // and more
+        return expected;
+    }
+    bool readable = true;
+    std::string reason;
+    if (arguments.size() == 2 && arguments[1] != L"-") {
+        EXPECT_TRUE(arguments[1].empty() || arguments[1][0] != L'-') << "an option no row expects";
+        // Opened here as the program would open it, from its folder.
+        wchar_t here[MAX_PATH + 1];
+        GetCurrentDirectoryW(MAX_PATH + 1, here);
+        SetCurrentDirectoryW(folder.c_str());
+        std::FILE* file = _wfopen(arguments[1].c_str(), L"rb");
+        int error = errno;
+        SetCurrentDirectoryW(here);
+        readable = file != nullptr;
+        if (readable)
+            std::fclose(file);
+        else
+            reason = utf8(arguments[1]) + ": " + std::strerror(error);
+    } else if (!image_on_standard_input) {
+        readable = false;
+        reason = "Unable to find a line in the file containing the start of C array "
+                 "declaration (\"static char\" or whatever)";
+    }
+    expected.status = readable ? 0 : 1;
+    if (readable)
+        expected.out = image_pbm;
+    else
+        expected.err = name + ": " + reason + "\n";
+    return expected;
+}
+
+class command_lines : public testing::TestWithParam<command_case> {};
+
+TEST_P(command_lines, give_the_program_what_its_c_library_gives_wmain) {
+    const command_case& c = GetParam();
+    std::wstring folder = scratch_folder();
+    ASSERT_FALSE(folder.empty());
+    CreateDirectoryW((folder + L"\\a").c_str(), nullptr);
+    for (const wchar_t* name :
+         {L"smiley.xbm", L"\u56fe\u6807.xbm", L"a\\b c.xbm", L"\xd800-lone.xbm"})
+        write_file(folder + L"\\" + name, image);
+    std::wstring input = folder + L"\\input.xbm";
+    ASSERT_TRUE(write_file(input, c.image_on_standard_input ? image : ""));
+
+    std::vector<std::wstring> arguments = wmain_arguments(c.command, folder);
+    ASSERT_FALSE(arguments.empty()) << "print_arguments gave nothing";
+    launched expected = expected_run(arguments, folder, c.image_on_standard_input);
+    launched run = launch(program, c.command, folder, input);
+    std::string split;
+    for (const std::wstring& argument : arguments) split += "[" + utf8(argument) + "]";
+    EXPECT_EQ(run.status, expected.status) << split;
+    if (expected.out.rfind("usage: ", 0) == 0)
+        EXPECT_EQ(run.out.rfind(expected.out, 0), 0u) << split << "\n" << run.out;
+    else
+        EXPECT_EQ(run.out, expected.out) << split;
+    EXPECT_EQ(run.err, expected.err) << split;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    raw, command_lines,
+    testing::Values(
+        command_case{"cjk_name", L"xbm2pbm.exe \u56fe\u6807.xbm"},
+        command_case{"program_folder_quoted", L"\"Z:\\a folder\\\"xbm2pbm.exe \u56fe\u6807.xbm"},
+        command_case{"program_name_quoted_in_part", L"\"xbm2pbm\".exe \u56fe\u6807.xbm"},
+        command_case{"program_folder_with_a_space_quoted_in_part",
+                     L"C:\\Program\" \"Files\\xbm2pbm\\xbm2pbm.exe smiley.xbm"},
+        command_case{"quoted_space_in_folder_then_help",
+                     L"C:\\Program\" \"Files\\xbm2pbm\\xbm2pbm.exe --help"},
+        command_case{"quoted_space_in_folder_then_dash",
+                     L"C:\\Program\" \"Files\\xbm2pbm\\xbm2pbm.exe -", true},
+        command_case{"quote_inside_a_folder_name", L"x\"y z\"\\xbm2pbm.exe \u56fe\u6807.xbm"},
+        command_case{"doubled_quote_inside_quotes", L"xbm2pbm.exe \"\u56fe\"\"\u6807 c.xbm\""},
+        command_case{"doubled_quote_then_a_word", L"xbm2pbm.exe \"a\"\"b c\" d"},
+        command_case{"empty_argument", L"xbm2pbm.exe \"\""},
+        command_case{"trailing_backslash", L"xbm2pbm.exe nowhere\\"},
+        command_case{"trailing_backslash_in_quotes", L"xbm2pbm.exe \"no where\\\\\""},
+        command_case{"even_backslashes_before_a_quote", L"xbm2pbm.exe a\\\\\"b c.xbm\""},
+        command_case{"odd_backslashes_before_a_quote", L"xbm2pbm.exe \"a\\\\\\\"b.xbm\""},
+        command_case{"tabs_between", L"xbm2pbm.exe\tsmiley.xbm\t"},
+        command_case{"dash", L"xbm2pbm.exe -", true},
+        command_case{"no_argument", L"xbm2pbm.exe", true},
+        command_case{"help", L"xbm2pbm.exe --help"},
+        command_case{"lone_surrogate_in_a_name", L"xbm2pbm.exe \xd800-lone.xbm"}),
+    case_name<command_case>);
+// clang-format on
+
 // Names as the program receives them, in UTF-8, and as Windows stores them.
 struct name_case {
     const char* name;
@@ -88,6 +249,10 @@ class windows_names : public testing::TestWithParam<name_case> {};
 TEST_P(windows_names, open_by_name_and_are_reported_as_given) {
     const name_case& c = GetParam();
     std::FILE* made = _wfopen(c.wide, L"wb");
+    // Wine keeps its files under Unix names in UTF-8, which have no lone
+    // surrogate; Windows itself makes the file.
+    if (made == nullptr && std::string(c.name) == "lone_surrogate")
+        GTEST_SKIP() << "the file system here holds no such name";
     ASSERT_NE(made, nullptr);
     ASSERT_EQ(std::fputs("some bytes", made), 0);
     ASSERT_EQ(std::fclose(made), 0);
@@ -117,7 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
         name_case{"cjk", "\xe5\x9b\xbe\xe6\xa0\x87.xbm", L"\u56fe\u6807.xbm"},
         name_case{"beyond_the_basic_plane", "smile-\xf0\x9f\x98\x80.xbm", L"smile-\U0001F600.xbm"},
         name_case{"greek", "\xce\xb5\xce\xb9\xce\xba\xcf\x8c\xce\xbd\xce\xb1.xbm",
-                  L"\u03b5\u03b9\u03ba\u03cc\u03bd\u03b1.xbm"}),
+                  L"\u03b5\u03b9\u03ba\u03cc\u03bd\u03b1.xbm"},
+        // NTFS keeps any 16-bit units: a name may hold half a surrogate pair.
+        name_case{"lone_surrogate", "\xed\xa0\x80-lone.xbm", L"\xd800-lone.xbm"}),
     case_name<name_case>);
 // clang-format on
 
