@@ -5,15 +5,16 @@
 #   1. build type None and the flags of dpkg-buildflags (CPPFLAGS folded
 #      into CXXFLAGS, as debhelper does), the tests on: no warning, and the
 #      whole suite passes (the hardening check among it);
-#   2. the tests off, GoogleTest out of reach: no warning, no test program,
-#      and an install into DESTDIR gives exactly the program, its manual
-#      page and its documents; the installed program converts every
-#      example and layout fixture exactly, and its manual page renders;
-#   3. configuring alone: tests left unset without GoogleTest are off, with
-#      a word; asked for without it, the configure stops and names the
-#      package; a Linux cross build for a processor whose Debian name is
-#      not known goes on, with a word; MSVC's dialect (clang-cl) is
-#      refused at once.
+#   2. GoogleTest out of reach, the tests as they are by default: its
+#      suites left out, with a word, and no warning; the tests that need
+#      no framework pass under ctest; an install into DESTDIR gives exactly
+#      the program, its manual page and its documents; the installed
+#      program converts every example and layout fixture exactly, and its
+#      manual page renders;
+#   3. configuring alone: the GoogleTest suites asked for without
+#      GoogleTest, the configure stops and names the package; a Linux
+#      cross build for a processor whose Debian name is not known goes on,
+#      with a word; MSVC's dialect (clang-cl) is refused at once.
 # Before all, the tarball's packaging/commit_time and its name are checked
 # against its commit, in the git checkout the test runs from.
 #     source_release_test.sh TARBALL
@@ -37,10 +38,8 @@ check "packaging/commit_time is the time of the tarball's commit" \
 check "the tarball is named as packaging/source_tarball.sh names the commit checked out" \
     test "$(basename "$tarball")" = "$("$here/../packaging/source_tarball.sh" --name)"
 cd "$tree"
-# GoogleTest, neither installed nor as sources.  (With the tests off it is
-# never looked for, which CMake would otherwise warn of.)
-no_googletest=(--no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
-               -DXBM2PBM_GTEST_SOURCE_DIR="$work/none")
+# GoogleTest, neither installed nor as sources.
+no_googletest=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DXBM2PBM_GTEST_SOURCE_DIR="$work/none")
 no_warning() { ! grep -iE '\bwarning\b' "$1"; }
 
 # 1. As debhelper builds, the tests on.
@@ -54,14 +53,25 @@ check "built with the distribution's flags, tests on: Makefiles" test -f build-t
 check "no warning" no_warning "$work/tests.log"
 check "the whole suite passes" bash -c 'cd build-tests && ctest -j 2 --output-on-failure'
 
-# 2. The program alone, installed into DESTDIR.
+# 2. Without GoogleTest, the tests as they are by default; installed into
+#    DESTDIR.
 (
-    cmake -S . -B build -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr "${no_googletest[@]}"
+    cmake -S . -B build -DCMAKE_INSTALL_PREFIX=/usr "${no_googletest[@]}"
     cmake --build build -j 2
     DESTDIR="$work/root" cmake --install build
 ) >"$work/program.log" 2>&1 || { cat "$work/program.log"; exit 1; }
-check "built with the tests off and no GoogleTest: no warning" no_warning "$work/program.log"
-check "no test program built" test -z "$(find build -name 'unit_tests*' -o -name 'cli_tests*')"
+check "built without GoogleTest: no warning" no_warning "$work/program.log"
+check "its suites left out, with a word" \
+    grep -q 'GoogleTest not found: the GoogleTest suites are left out' "$work/program.log"
+check "and so cached, the tests on" \
+    bash -c 'grep -qx "XBM2PBM_GOOGLETEST:BOOL=OFF" "$1" && grep -qx "BUILD_TESTING:BOOL=ON" "$1"' \
+    _ build/CMakeCache.txt
+check "no GoogleTest program built" test -z "$(find build -name 'unit_tests*' -o -name 'cli_tests*')"
+framework_free="documents_hold examples_convert manual_matches_help readme_session stream_checks"
+check "ctest has the tests that need no framework: $framework_free" \
+    test -z "$(comm -23 <(tr ' ' '\n' <<<"$framework_free") \
+                        <(cd build && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort))"
+check "and they pass" bash -c 'cd build && ctest -j 2 --output-on-failure'
 check "installs exactly the program, its manual page and its documents" \
     test "$(cd "$work/root" && find . -type f | sort | tr '\n' ' ')" = \
     "./usr/bin/xbm2pbm ./usr/share/doc/xbm2pbm/changelog.gz ./usr/share/doc/xbm2pbm/copyright ./usr/share/licenses/xbm2pbm/LICENSE ./usr/share/man/man1/xbm2pbm.1.gz "
@@ -77,13 +87,9 @@ check "installed manual page renders" grep -q 'xbm2pbm - convert an X bitmap' \
     <(zcat "$work/root/usr/share/man/man1/xbm2pbm.1.gz" | groff -man -Tutf8 -ww 2>&1 | col -b)
 
 # 3. Configuring alone.
-cmake -S . -B "$work/default" "${no_googletest[@]}" >"$work/default.log" 2>&1
-check "tests left unset without GoogleTest: off, with a word" \
-    grep -q 'GoogleTest not found: the tests are not built' "$work/default.log"
-check "and so cached" grep -q '^BUILD_TESTING:BOOL=OFF$' "$work/default/CMakeCache.txt"
-check "tests asked for without GoogleTest: the configure stops and names the package" \
-    bash -c '! cmake -S . -B "$1" -DBUILD_TESTING=ON "${@:2}" >"$1.log" 2>&1 &&
-             grep -q "install libgtest-dev" "$1.log"' _ "$work/asked" "${no_googletest[@]}"
+check "the GoogleTest suites asked for without GoogleTest: the configure stops and names the package" \
+    bash -c '! cmake -S . -B "$1" -DXBM2PBM_GOOGLETEST=ON "${@:2}" >"$1.log" 2>&1 &&
+             grep -q "libgtest-dev" "$1.log"' _ "$work/asked" "${no_googletest[@]}"
 cat >"$work/clang-cl.cmake" <<'TOOLCHAIN'
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)

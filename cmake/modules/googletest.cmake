@@ -1,7 +1,7 @@
-# GoogleTest, which the test suite needs: the installed one (Debian's
-# libgtest-dev), or, for a cross build (which cannot link the machine's),
-# one built with the cross compiler from the sources that Debian's
-# googletest package installs.
+# GoogleTest, for its suites: the installed one (Debian's libgtest-dev),
+# or, for a cross build (which cannot link the machine's), one built with
+# the cross compiler from the sources that Debian's googletest package
+# installs.
 set(XBM2PBM_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest sources, built when no GoogleTest for the target is installed")
 
@@ -24,8 +24,9 @@ function(xbm2pbm_use_googletest)
   endif()
   if(NOT EXISTS ${XBM2PBM_GTEST_SOURCE_DIR}/CMakeLists.txt)
     message(FATAL_ERROR
-      "The tests need GoogleTest, which is not found: install libgtest-dev (a cross build: "
-      "googletest, whose sources it compiles), or configure with -DBUILD_TESTING=OFF.")
+      "The GoogleTest suites need GoogleTest, which is not found: install libgtest-dev (a "
+      "cross build: googletest, whose sources it compiles), or configure with "
+      "-DXBM2PBM_GOOGLETEST=OFF to run only the tests that need no framework.")
   endif()
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
