@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the source release of the commit checked out, in DIR: the tracked
-# tree under one folder, the same bytes from any clone of that commit (git
+# tree under one folder, the same bytes from any clone of that commit,
+# whatever its settings and the attributes files outside the tree (git
 # archive: files in the tree's order, owned by root, dated at the commit;
 # gzip -n: no name or time of its own).  The commit tagged v<version> is
 # that version's release, xbm2pbm-<version>.tar.gz; any other commit is a
@@ -38,14 +39,25 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     echo "packaging/source_tarball.sh: the tree has changes not committed" >&2
     exit 1
 fi
+commit=$(git rev-parse --verify HEAD^{commit})
+objects=$(cd "$(git rev-parse --git-common-dir)/objects" && pwd)
 mkdir -p "$dest"
+scratch=$(mktemp -d)
+partial=""
+trap 'rm -rf "$scratch"; [ -z "$partial" ] || rm -f "$partial"' EXIT
 partial=$(mktemp "$dest/.$name.XXXXXX")
-trap 'rm -f "$partial"' EXIT
 # The clone's own settings must not change the bytes: no line-end
-# conversion, no attributes from outside the tree, git's default modes.
-git -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null -c tar.umask=0002 \
-    archive --format=tar --prefix="$name/" HEAD | gzip -9 -n >"$partial"
+# conversion, git's default modes, and no attributes but the tree's own.
+# The user's and the system's are turned off; the clone's info/attributes
+# the archive never sees, made as it is in a scratch repository that has
+# none and borrows the clone's objects.
+export GIT_ATTR_NOSYSTEM=1
+git init -q --bare --template= "$scratch/repository.git"
+echo "$objects" >"$scratch/repository.git/objects/info/alternates"
+git --git-dir="$scratch/repository.git" -c core.autocrlf=false -c core.eol=lf \
+    -c core.attributesFile=/dev/null -c tar.umask=0002 \
+    archive --format=tar --prefix="$name/" "$commit" | gzip -9 -n >"$partial"
 chmod 644 "$partial"
 mv "$partial" "$dest/$name.tar.gz"
-trap - EXIT
+partial=""
 echo "$dest/$name.tar.gz"

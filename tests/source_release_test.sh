@@ -15,8 +15,12 @@
 #      GoogleTest, the configure stops and names the package; a Linux
 #      cross build for a processor whose Debian name is not known goes on,
 #      with a word; MSVC's dialect (clang-cl) is refused at once.
-# Before all, the tarball's packaging/commit_time and its name are checked
-# against its commit, in the git checkout the test runs from.
+# Before all, in the git checkout the test runs from: the tarball's
+# packaging/commit_time and its name are checked against its commit; and a
+# clone of that commit made with core.autocrlf=true (Git for Windows'
+# default), whose .git/info/attributes would leave the READMEs out, has
+# every script with LF and makes the same tarball, byte for byte, with
+# nothing else in its folder, nor anything after a run that fails.
 #     source_release_test.sh TARBALL
 set -euo pipefail
 tarball=$(realpath "$1")
@@ -37,6 +41,42 @@ check "packaging/commit_time is the time of the tarball's commit" \
          "$(git -C "$here" show -s --format=%ct "$commit")"
 check "the tarball is named as packaging/source_tarball.sh names the commit checked out" \
     test "$(basename "$tarball")" = "$("$here/../packaging/source_tarball.sh" --name)"
+
+# The tarball made again in a clone of its commit with Windows' line ends,
+# and local attributes that git archive would otherwise follow.
+clone=$work/autocrlf-clone
+git clone -q -c core.autocrlf=true "$here/.." "$clone"
+git -C "$clone" checkout -q "$commit"
+mkdir -p "$clone/.git/info"
+echo 'README.md export-ignore' >>"$clone/.git/info/attributes"
+# Names each script (*.sh, or a file that starts with #!) of the checkout
+# that has a CR; fails if there is one.
+scripts_with_lf() {
+    local file crlf=0
+    while IFS= read -r -d '' file; do
+        if [[ $file == *.sh ]] || cmp -s <(head -c 2 "$1/$file") <(printf '#!'); then
+            if grep -q $'\r' "$1/$file"; then
+                echo "CR LF in $file"
+                crlf=1
+            fi
+        fi
+    done < <(git -C "$1" ls-files -z)
+    return "$crlf"
+}
+check "a clone made with core.autocrlf=true has every script with LF" scripts_with_lf "$clone"
+check "there, bash packaging/source_tarball.sh --name names the tarball" \
+    test "$(cd "$clone" && bash packaging/source_tarball.sh --name)" = "$(basename "$tarball")"
+check "and it makes the same tarball, its info/attributes ignored, alone in its folder" \
+    bash -c 'cd "$1" && bash packaging/source_tarball.sh "$2" >/dev/null &&
+             cmp "$2/$(basename "$3")" "$3" && test "$(ls -A "$2")" = "$(basename "$3")"' \
+    _ "$clone" "$work/again" "$tarball"
+mkdir "$work/failing"
+printf '#!/bin/sh\ncat >/dev/null\nexit 1\n' >"$work/failing/gzip"
+chmod +x "$work/failing/gzip"
+check "a run whose compression fails leaves nothing in its folder" \
+    bash -c 'cd "$1" && ! PATH="$2:$PATH" bash packaging/source_tarball.sh "$3" >/dev/null 2>&1 &&
+             test -z "$(ls -A "$3")"' _ "$clone" "$work/failing" "$work/failed"
+
 cd "$tree"
 # GoogleTest, neither installed nor as sources.
 no_googletest=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DXBM2PBM_GTEST_SOURCE_DIR="$work/none")
