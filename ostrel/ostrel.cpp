@@ -34,7 +34,6 @@ static_assert(sizeof(off_t) >= 8, "a 64-bit off_t: build with _FILE_OFFSET_BITS=
 namespace {
 
 constexpr const char default_program_name[] = "xbm2pbm";
-constexpr const char msg_out_of_memory[] = "out of memory";
 constexpr const char msg_write_error[] = "write error";
 constexpr const char msg_unrecognised_option[] = "unrecognised option";
 
@@ -81,18 +80,18 @@ pm_exit_hook exit_hook = nullptr;
 void end_on_character(char* text, std::size_t size) {
     std::size_t length = std::strlen(text);
     if (length + 1 < size) return;
-    auto byte = [text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     // The last character's first byte: back over at most three that follow one.
     std::size_t first = length;
-    while (first > 0 && length - first < 3 && (byte(first - 1) & 0xC0) == 0x80) --first;
+    while (first > 0 && length - first < 3 && (bytes[first - 1] & 0xC0) == 0x80) --first;
     if (first == 0) return;
     --first;
     std::size_t whole = 1;
-    if (byte(first) >= 0xF0)
+    if (bytes[first] >= 0xF0)
         whole = 4;
-    else if (byte(first) >= 0xE0)
+    else if (bytes[first] >= 0xE0)
         whole = 3;
-    else if (byte(first) >= 0xC0)
+    else if (bytes[first] >= 0xC0)
         whole = 2;
     if (length - first < whole) text[first] = '\0';
 }
@@ -104,14 +103,23 @@ void report_line(const char* message) {
     platform_report(line);
 }
 
-// Reports "<program>: <what>" or "<program>: <what>: <detail>" and ends the run.
+// Reports "<program>: <what>" or "<program>: <what>: <detail>" and ends the
+// run.  A `what` too long for the message (a file's name) is cut short
+// first, so that the detail (the reason) still shows.
 [[noreturn]] void report(const char* what, const char* detail) {
     char message[message_size];
-    if (detail != nullptr)
-        (void)std::snprintf(message, sizeof message, "%s: %s", what, detail);
-    else
-        (void)std::snprintf(message, sizeof message, "%s", what);
-    end_on_character(message, sizeof message);
+    std::size_t room = sizeof message;
+    if (detail != nullptr) {
+        std::size_t needed = std::strlen(detail) + 3; // ": ", the detail, its end
+        room = needed < sizeof message / 2 ? sizeof message - needed + 1 : sizeof message / 2;
+    }
+    (void)std::snprintf(message, room, "%s", what);
+    end_on_character(message, room);
+    if (detail != nullptr) {
+        std::size_t length = std::strlen(message);
+        (void)std::snprintf(message + length, sizeof message - length, ": %s", detail);
+        end_on_character(message, sizeof message);
+    }
     if (exit_hook == nullptr) report_line(message);
     end_run(pm_failure_status, message);
 }
@@ -252,7 +260,8 @@ void pbm_init(int* argc, char* argv[]) {
                                 OSTREL_PROGRAM_VERSION);
             print_and_exit(version);
         } else {
-            char quoted[message_size];
+            // The option cut short to fit the message, its closing quote kept.
+            char quoted[message_size - sizeof msg_unrecognised_option - 2];
             (void)std::snprintf(quoted, sizeof quoted - 1, "'%s", arg);
             end_on_character(quoted, sizeof quoted - 1);
             std::strcat(quoted, "'");

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+// The report for memory that cannot be had, from any part of ostrel.
+constexpr const char msg_out_of_memory[] = "out of memory";
+
 // At the start of a run: the standard streams in binary mode where the
 // system has a text mode.
 void platform_start();

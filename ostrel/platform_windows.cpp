@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr const char msg_out_of_memory[] = "out of memory";
 
 std::wstring wide_from_units(const std::u16string& units) {
     std::wstring wide(units.size(), L'\0');

@@ -13,22 +13,25 @@ bool is_low_surrogate(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+void append_byte(char32_t value, std::string* text) {
+    text->push_back(static_cast<char>(value));
+}
+
 void append_utf8(char32_t point, std::string* text) {
-    auto byte = [text](char32_t value) { text->push_back(static_cast<char>(value)); };
     if (point < 0x80) {
-        byte(point);
+        append_byte(point, text);
     } else if (point < 0x800) {
-        byte(0xC0 | point >> 6);
-        byte(0x80 | (point & 0x3F));
+        append_byte(0xC0 | point >> 6, text);
+        append_byte(0x80 | (point & 0x3F), text);
     } else if (point < 0x10000) {
-        byte(0xE0 | point >> 12);
-        byte(0x80 | (point >> 6 & 0x3F));
-        byte(0x80 | (point & 0x3F));
+        append_byte(0xE0 | point >> 12, text);
+        append_byte(0x80 | (point >> 6 & 0x3F), text);
+        append_byte(0x80 | (point & 0x3F), text);
     } else {
-        byte(0xF0 | point >> 18);
-        byte(0x80 | (point >> 12 & 0x3F));
-        byte(0x80 | (point >> 6 & 0x3F));
-        byte(0x80 | (point & 0x3F));
+        append_byte(0xF0 | point >> 18, text);
+        append_byte(0x80 | (point >> 12 & 0x3F), text);
+        append_byte(0x80 | (point >> 6 & 0x3F), text);
+        append_byte(0x80 | (point & 0x3F), text);
     }
 }
 

@@ -40,6 +40,7 @@ struct invocation {
     input_kind in = input_kind::text;
     output_kind out = output_kind::file;
     long memory_limit = 0; // address-space limit in bytes, 0 for none
+    std::string argv0;     // the program's name in argv[0], when not its path
 };
 
 struct result {
@@ -145,7 +146,9 @@ result run(const invocation& call) {
                          static_cast<rlim_t>(call.memory_limit)};
             setrlimit(RLIMIT_AS, &limit);
         }
-        execvp(argv[0], argv.data());
+        std::string path = argv[0];
+        if (!call.argv0.empty()) argv[0] = const_cast<char*>(call.argv0.c_str());
+        execvp(path.c_str(), argv.data());
         _exit(127);
     }
     if (call.out == output_kind::broken_pipe) close(pipe_ends[1]);
@@ -283,6 +286,51 @@ TEST(cli_help, shows_synopsis_and_options_on_standard_output) {
     EXPECT_EQ(r.out.rfind("usage: xbm2pbm [options] [bitmapfile]\n", 0), 0u) << r.out;
     for (const char* option : {"--plain", "--help", "--version", "--"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+// Texts too long for a message are cut on a whole character: a file's
+// name before its reason, an option before its closing quote, the
+// program's name (from a link of that name) before the rest.
+TEST(cli_messages, long_texts_are_cut_on_a_whole_character) {
+    const std::string e_acute = "\xc3\xa9";
+    auto repeated = [](const std::string& text, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i) all += text;
+        return all;
+    };
+    // The part of `text` between `head` and `tail`, if it has them.
+    auto between = [](const std::string& text, const std::string& head, const std::string& tail) {
+        bool framed = text.size() >= head.size() + tail.size() && text.rfind(head, 0) == 0 &&
+                      text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+        return framed ? text.substr(head.size(), text.size() - head.size() - tail.size())
+                      : std::string("?");
+    };
+
+    result option = run({{"-" + repeated(e_acute, 600)}, ""});
+    std::string kept = between(option.err, "xbm2pbm: unrecognised option: '-", "'\n");
+    EXPECT_EQ(option.status, 1);
+    EXPECT_GT(kept.size(), 900u) << option.err;
+    EXPECT_EQ(kept, repeated(e_acute, static_cast<int>(kept.size() / 2)));
+
+    std::string name = repeated("\xe5\x9b\xbe", 400);
+    result missing = run({{name}, ""});
+    std::size_t colon = missing.err.rfind(": ");
+    ASSERT_NE(colon, std::string::npos) << missing.err;
+    kept = between(missing.err.substr(0, colon), "xbm2pbm: ", "");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_GT(kept.size(), 900u);
+    EXPECT_EQ(kept, name.substr(0, kept.size() / 3 * 3));
+    EXPECT_GT(missing.err.size(), colon + 3) << "no reason";
+
+    if (!runner().empty()) GTEST_SKIP() << "the program's name is the runner's to give";
+    invocation call{{"a.xbm", "b.xbm"}, ""};
+    call.argv0 = "/bin/" + repeated(e_acute, 150);
+    result named = run(call);
+    kept = between(named.err, "usage: ", " [bitmapfile]\n");
+    EXPECT_EQ(named.status, 1);
+    EXPECT_GT(kept.size(), 200u) << named.err;
+    EXPECT_LT(kept.size(), 300u);
+    EXPECT_EQ(kept, repeated(e_acute, static_cast<int>(kept.size() / 2)));
 }
 
 // An array too large for the memory the program may have is reported as

@@ -110,8 +110,9 @@ TEST(text, every_unit_sequence_comes_back_the_same) {
     }
 }
 
-// A name too long for a message is cut, but never inside a character.
-TEST(messages, a_name_cut_short_ends_on_a_whole_character) {
+// A name too long for a message is cut, never inside a character, and
+// the reason still follows it.
+TEST(messages, a_name_cut_short_ends_on_a_whole_character_before_the_reason) {
     for (const std::string character : {"\xc3\xa9", "\xe5\x9b\xbe", "\xf0\x9f\x98\x80"}) {
         for (std::size_t shift = 0; shift < 4; ++shift) {
             std::string name(shift, 'a');
@@ -126,7 +127,11 @@ TEST(messages, a_name_cut_short_ends_on_a_whole_character) {
             pm_set_exit_hook(nullptr);
             SCOPED_TRACE(character.size() * 10 + shift);
             EXPECT_GT(message.size(), 1000u);
-            EXPECT_EQ(name.compare(0, message.size(), message), 0);
+            std::size_t colon = message.rfind(": ");
+            ASSERT_NE(colon, std::string::npos) << message;
+            EXPECT_GT(colon, 900u);
+            EXPECT_EQ(name.compare(0, colon, message, 0, colon), 0);
+            EXPECT_GT(message.size(), colon + 2) << "no reason";
             std::u16string units;
             EXPECT_TRUE(utf16_from_utf8(message.data(), message.size(), &units));
         }
