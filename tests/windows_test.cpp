@@ -88,6 +88,7 @@ struct command_case {
     const char* name;
     const wchar_t* command;
     bool image_on_standard_input;
+    const char* named = nullptr; // bytes a message must name, if any
 };
 
 void PrintTo(const command_case& c, std::ostream* os) {
@@ -202,6 +203,9 @@ TEST_P(command_lines, give_the_program_what_its_c_library_gives_wmain) {
     else
         EXPECT_EQ(run.out, expected.out) << split;
     EXPECT_EQ(run.err, expected.err) << split;
+    if (c.named != nullptr) {
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    }
 }
 
 // clang-format off
@@ -229,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
         command_case{"dash", L"xbm2pbm.exe -", true},
         command_case{"no_argument", L"xbm2pbm.exe", true},
         command_case{"help", L"xbm2pbm.exe --help"},
-        command_case{"lone_surrogate_in_a_name", L"xbm2pbm.exe \xd800-lone.xbm"}),
+        // Half a surrogate pair in the three bytes UTF-8 would give it.
+        command_case{"lone_surrogate_in_a_name", L"xbm2pbm.exe \xd800-lone.xbm", false,
+                     "xbm2pbm: \xed\xa0\x80-lone.xbm: "}),
     case_name<command_case>);
 // clang-format on
 
@@ -249,10 +255,21 @@ class windows_names : public testing::TestWithParam<name_case> {};
 TEST_P(windows_names, open_by_name_and_are_reported_as_given) {
     const name_case& c = GetParam();
     std::FILE* made = _wfopen(c.wide, L"wb");
-    // Wine keeps its files under Unix names in UTF-8, which have no lone
-    // surrogate; Windows itself makes the file.
-    if (made == nullptr && std::string(c.name) == "lone_surrogate")
+    if (made == nullptr && std::string(c.name) == "lone_surrogate") {
+        // Wine keeps its files under Unix names in UTF-8, which have no
+        // lone surrogate; Windows itself makes the file.  The name must
+        // still be reported as given.
+        pm_set_exit_hook(throw_run_ended);
+        std::string message;
+        try {
+            pm_openr(c.utf8);
+        } catch (const run_ended& end) {
+            message = end.message;
+        }
+        pm_set_exit_hook(nullptr);
+        EXPECT_EQ(message.rfind(std::string(c.utf8) + ": ", 0), 0u) << message;
         GTEST_SKIP() << "the file system here holds no such name";
+    }
     ASSERT_NE(made, nullptr);
     ASSERT_EQ(std::fputs("some bytes", made), 0);
     ASSERT_EQ(std::fclose(made), 0);
