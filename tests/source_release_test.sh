@@ -11,10 +11,11 @@
 #      the program, its manual page and its documents; the installed
 #      program converts every example and layout fixture exactly, and its
 #      manual page renders;
-#   3. configuring alone: the GoogleTest suites asked for without
-#      GoogleTest, the configure stops and names the package; a Linux
-#      cross build for a processor whose Debian name is not known goes on,
-#      with a word; MSVC's dialect (clang-cl) is refused at once.
+#   3. configuring alone: GoogleTest in reach only after a first
+#      configure, the next one adds its suites; the GoogleTest suites asked
+#      for without GoogleTest, the configure stops and names the package;
+#      a Linux cross build for a processor whose Debian name is not known
+#      goes on, with a word; MSVC's dialect (clang-cl) is refused at once.
 # Before all, in the git checkout the test runs from: the tarball's
 # packaging/commit_time and its name are checked against its commit; and a
 # clone of that commit made with core.autocrlf=true (Git for Windows'
@@ -103,8 +104,8 @@ check "the whole suite passes" bash -c 'cd build-tests && ctest -j 2 --output-on
 check "built without GoogleTest: no warning" no_warning "$work/program.log"
 check "its suites left out, with a word" \
     grep -q 'GoogleTest not found: the GoogleTest suites are left out' "$work/program.log"
-check "and so cached, the tests on" \
-    bash -c 'grep -qx "XBM2PBM_GOOGLETEST:BOOL=OFF" "$1" && grep -qx "BUILD_TESTING:BOOL=ON" "$1"' \
+check "the tests on, and that left uncached, to be looked for again" \
+    bash -c '! grep -q "^XBM2PBM_GOOGLETEST:" "$1" && grep -qx "BUILD_TESTING:BOOL=ON" "$1"' \
     _ build/CMakeCache.txt
 check "no GoogleTest program built" test -z "$(find build -name 'unit_tests*' -o -name 'cli_tests*')"
 framework_free="documents_hold examples_convert manual_matches_help readme_session stream_checks"
@@ -127,6 +128,12 @@ check "installed manual page renders" grep -q 'xbm2pbm - convert an X bitmap' \
     <(zcat "$work/root/usr/share/man/man1/xbm2pbm.1.gz" | groff -man -Tutf8 -ww 2>&1 | col -b)
 
 # 3. Configuring alone.
+check "GoogleTest in reach after a configure without it: the next configure adds its suites" \
+    bash -c 'cmake -S . -B "$1" "${@:2}" >/dev/null 2>&1 &&
+             test ! -d "$1/tests/CMakeFiles/unit_tests.dir" &&
+             cmake -S . -B "$1" -UCMAKE_DISABLE_FIND_PACKAGE_GTest -UXBM2PBM_GTEST_SOURCE_DIR \
+                 >/dev/null 2>&1 &&
+             test -d "$1/tests/CMakeFiles/unit_tests.dir"' _ "$work/later" "${no_googletest[@]}"
 check "the GoogleTest suites asked for without GoogleTest: the configure stops and names the package" \
     bash -c '! cmake -S . -B "$1" -DXBM2PBM_GOOGLETEST=ON "${@:2}" >"$1.log" 2>&1 &&
              grep -q "libgtest-dev" "$1.log"' _ "$work/asked" "${no_googletest[@]}"
