@@ -2,9 +2,10 @@
 # of indented blocks, every file name (a word with a '/', or ending in an
 # extension such as .cpp or .tar.gz) names something real; every preset named
 # after --preset is a preset of the kind its command takes; every XBM2PBM_
-# name or -D option is one the build or the tests use, as a whole word, and
-# every CMAKE_ or CPACK_ name one CMake knows or the build uses; every
-# relative link leads to a file, and to a heading there where it names one.
+# name, -D or -U option and name in the first column of a table of options
+# is one the build or the tests use, as a whole word, and every CMAKE_ or
+# CPACK_ name one CMake knows or the build uses; every relative link leads
+# to a file, and to a heading there where it names one.
 # Each fault is listed, one line each; any fault fails.
 #     cmake -DSOURCE_DIR=<tree> [-DDOCS_DIR=<folder>] -P docs_check.cmake
 # Documents found in DOCS_DIR (at their places in the tree) stand in for the
@@ -96,8 +97,8 @@ foreach(path ${code_files})
   string(APPEND code "${text}\n")
 endforeach()
 string(REPLACE ";" "," code "${code}")
-# Its identifiers, each once (a -D before one is no part of it).
-string(REGEX REPLACE "-D([A-Z])" "-D \\1" identifiers "${code}")
+# Its identifiers, each once (a -D or -U before one is no part of it).
+string(REGEX REPLACE "-([DU])([A-Z_])" "-\\1 \\2" identifiers "${code}")
 string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" identifiers "${identifiers}")
 list(REMOVE_DUPLICATES identifiers)
 # Its names of files and paths, each once and a name a line, with its own
@@ -118,15 +119,16 @@ list(FILTER code_patterns EXCLUDE REGEX "^\\**(\\.[A-Za-z][A-Za-z0-9]*)+$")
 list(JOIN code_names "\n" code_names)
 set(code_names "\n${code_names}\n")
 
-# Whether CMake knows a variable; <LANG>, <CONFIG> and the like in its list
-# stand for any part.  The list is asked for once, when the build's own
-# names do not settle it.
+# Whether CMake knows a CMAKE_ or CPACK_ variable; <LANG>, <CONFIG> and the
+# like in its list stand for any part but the first (<PackageName>_ROOT
+# names no CMAKE_ variable).  The list is asked for once, when the
+# build's own names do not settle it.
 function(known_to_cmake name result)
   if(NOT DEFINED cmake_variables)
     execute_process(COMMAND ${CMAKE_COMMAND} --help-variable-list OUTPUT_VARIABLE cmake_variables)
     string(REGEX MATCHALL "[^\n]+" cmake_variables "${cmake_variables}")
     set(cmake_variable_patterns ${cmake_variables})
-    list(FILTER cmake_variable_patterns INCLUDE REGEX "<")
+    list(FILTER cmake_variable_patterns INCLUDE REGEX "^(CMAKE|CPACK)_.*<")
     list(TRANSFORM cmake_variable_patterns REPLACE "<[^>]*>" "[A-Za-z0-9_]+")
     set(cmake_variables "${cmake_variables}" PARENT_SCOPE)
     set(cmake_variable_patterns "${cmake_variable_patterns}" PARENT_SCOPE)
@@ -313,12 +315,27 @@ foreach(document ${documents})
     endif()
   endforeach()
 
-  # Options and variables of the build and the tests, as whole words.
-  string(REGEX MATCHALL "-D[A-Za-z_][A-Za-z0-9_]*[:=]" names "${text}")
+  # Options and variables of the build and the tests, as whole words:
+  # those set (-DNAME= or -D NAME=) or unset (-UNAME or -U NAME), those
+  # with the build's or CMake's prefix, and those in the first column of
+  # a table of options.
+  string(REGEX MATCHALL "-D ?[A-Za-z_][A-Za-z0-9_]*[:=]" names "${text}")
+  string(REGEX MATCHALL "[ \n`'\"(=]-U ?[A-Za-z_][A-Za-z0-9_]*[^A-Za-z0-9_*?]" unset "${text}")
   string(REGEX REPLACE "-D([A-Z])" "-D \\1" spaced " ${text}")
   string(REGEX MATCHALL "[^A-Za-z0-9_](XBM2PBM|CMAKE|CPACK)_[A-Za-z0-9_]+" variables "${spaced}")
-  list(APPEND names ${variables})
-  list(TRANSFORM names REPLACE "^(-D|[^A-Za-z0-9_])|[:=]$" "")
+  list(APPEND names ${unset} ${variables})
+  list(TRANSFORM names REPLACE "^([^A-Za-z0-9_]?-[DU] ?|[^A-Za-z0-9_])|[^A-Za-z0-9_]$" "")
+  string(REGEX MATCHALL "\n *\\|? *[Oo]ption *\\|[^\n]*\n *\\|? *:?-+[-:| ]*(\n[^\n]*\\|[^\n]*)*"
+         tables "${text}")
+  string(REGEX MATCHALL "\n[^\n]+" rows "${tables}")
+  foreach(row ${rows})
+    string(REGEX REPLACE "^\n *\\|? *([^|]*[^| ]).*" "\\1" cell "${row}")
+    # A bare name, or each name in backticks (`A`, `B`).
+    string(REGEX MATCHALL "^[A-Za-z_][A-Za-z0-9_]*$|`[A-Za-z_][A-Za-z0-9_]*`" cell "${cell}")
+    list(TRANSFORM cell REPLACE "`" "")
+    list(FILTER cell EXCLUDE REGEX "^[Oo]ption$")
+    list(APPEND names ${cell})
+  endforeach()
   list(REMOVE_DUPLICATES names)
   foreach(name ${names})
     if(name IN_LIST identifiers)

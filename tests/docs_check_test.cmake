@@ -12,6 +12,10 @@ set(cases
   fuzz/README.md      "`XBM2PBM_FUZ` off"                        "XBM2PBM_FUZ,"
   BUILDING.md         "    cmake -S . -B build -DBUILD_TEST=OFF" "BUILD_TEST,"
   BUILDING.md         "    cmake -S . -DCMAKE_INSTALL_PREFX=/usr" "CMAKE_INSTALL_PREFX,"
+  BUILDING.md         "    cmake -S . -D BUILD_TESTNG=OFF"       "BUILD_TESTNG,"
+  HACKING.md          "    cmake -S . -U BUILD_TESTNG"           "BUILD_TESTNG,"
+  BUILDING.md         "| option |\n| --- |\n| `BUILD_TESTNG` |"  "BUILD_TESTNG,"
+  BUILDING.md         "set `CMAKE_FOO_ROOT`"                     "CMAKE_FOO_ROOT,"
   packaging/README.md "set `CPACK_RPM_PACKAGE_ARCH`"             "CPACK_RPM_PACKAGE_ARCH,"
   HACKING.md          "    ctest --preset macos-arm64"           "test preset macos-arm64,"
   docs/platforms.md   "`test/predefined_fortify_gxx.sh`"         "`test/predefined_fortify_gxx.sh`"
@@ -54,6 +58,7 @@ foreach(i RANGE 0 ${last} 3)
     endif()
   endforeach()
   if(status EQUAL 0 OR NOT found OR NOT output MATCHES "faults above: 1\\)")
+    string(REPLACE "\n" "\\n" planted "${planted}")
     list(APPEND failures "${document} with ${planted} does not fail with one fault naming ${named}")
     message(NOTICE "${output}")
   endif()
