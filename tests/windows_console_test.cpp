@@ -52,6 +52,7 @@ TEST(windows_console, a_message_shows_every_character_of_a_name) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(top_line(screen, static_cast<DWORD>(expected.size())), expected);
     CloseHandle(screen);
+    remove_folder(folder);
 }
 
 // A report goes where the C library's standard error goes (here a console
@@ -60,7 +61,8 @@ TEST(windows_console, a_message_shows_every_character_of_a_name) {
 TEST(windows_console, a_report_goes_where_standard_error_goes) {
     HANDLE screen = new_screen();
     ASSERT_NE(screen, INVALID_HANDLE_VALUE) << "no console: run under script(1)";
-    std::wstring path = scratch_folder() + L"\\stderr";
+    std::wstring folder = scratch_folder();
+    std::wstring path = folder + L"\\stderr";
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -79,6 +81,7 @@ TEST(windows_console, a_report_goes_where_standard_error_goes) {
     EXPECT_EQ(GetFileSize(file, nullptr), 0u);
     CloseHandle(file);
     _close(screen_fd);
+    remove_folder(folder);
 }
 
 } // namespace

@@ -47,6 +47,24 @@ std::wstring scratch_folder() {
     }
 }
 
+void remove_folder(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring path = folder + L"\\" + name;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                remove_folder(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &found) != 0);
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
 bool write_file(const std::wstring& path, const std::string& content) {
     std::FILE* file = _wfopen(path.c_str(), L"wb");
     if (file == nullptr) return false;

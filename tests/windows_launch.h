@@ -27,5 +27,8 @@ std::string utf8(const std::wstring& wide);
 // A new empty folder for a test's files.
 std::wstring scratch_folder();
 
+// Removes a folder and everything in it.
+void remove_folder(const std::wstring& folder);
+
 // Writes `content` into the file `path`.
 bool write_file(const std::wstring& path, const std::string& content);

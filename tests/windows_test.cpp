@@ -206,6 +206,7 @@ TEST_P(command_lines, give_the_program_what_its_c_library_gives_wmain) {
     if (c.named != nullptr) {
         EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
     }
+    remove_folder(folder);
 }
 
 // clang-format off
