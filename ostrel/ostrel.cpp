@@ -264,7 +264,9 @@ void pbm_init(int* argc, char* argv[]) {
             char quoted[message_size - sizeof msg_unrecognised_option - 2];
             (void)std::snprintf(quoted, sizeof quoted - 1, "'%s", arg);
             end_on_character(quoted, sizeof quoted - 1);
-            std::strcat(quoted, "'");
+            std::size_t length = std::strlen(quoted); // at most sizeof quoted - 2
+            quoted[length] = '\'';
+            quoted[length + 1] = '\0';
             report(msg_unrecognised_option, quoted);
         }
     }
