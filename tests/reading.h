@@ -54,6 +54,20 @@ struct run_ended {
     throw run_ended{status, message};
 }
 
+// The message with which pm_openr ends the run for `name`; empty, the
+// stream closed, when it opens.
+inline std::string openr_message(const char* name) {
+    std::string message;
+    pm_set_exit_hook(throw_run_ended);
+    try {
+        pm_close(pm_openr(name));
+    } catch (const run_ended& end) {
+        message = end.message;
+    }
+    pm_set_exit_hook(nullptr);
+    return message;
+}
+
 // What one call of xbm_read made of a stream.
 struct xbm_reading {
     int status = 0;      // the exit status the run would have ended with

@@ -117,14 +117,7 @@ TEST(messages, a_name_cut_short_ends_on_a_whole_character_before_the_reason) {
         for (std::size_t shift = 0; shift < 4; ++shift) {
             std::string name(shift, 'a');
             while (name.size() < 1200) name += character;
-            pm_set_exit_hook(throw_run_ended);
-            std::string message;
-            try {
-                pm_openr(name.c_str());
-            } catch (const run_ended& end) {
-                message = end.message;
-            }
-            pm_set_exit_hook(nullptr);
+            std::string message = openr_message(name.c_str());
             SCOPED_TRACE(character.size() * 10 + shift);
             EXPECT_GT(message.size(), 1000u);
             std::size_t colon = message.rfind(": ");

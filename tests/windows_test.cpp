@@ -260,14 +260,7 @@ TEST_P(windows_names, open_by_name_and_are_reported_as_given) {
         // Wine keeps its files under Unix names in UTF-8, which have no
         // lone surrogate; Windows itself makes the file.  The name must
         // still be reported as given.
-        pm_set_exit_hook(throw_run_ended);
-        std::string message;
-        try {
-            pm_openr(c.utf8);
-        } catch (const run_ended& end) {
-            message = end.message;
-        }
-        pm_set_exit_hook(nullptr);
+        std::string message = openr_message(c.utf8);
         EXPECT_EQ(message.rfind(std::string(c.utf8) + ": ", 0), 0u) << message;
         GTEST_SKIP() << "the file system here holds no such name";
     }
