@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static std::FILE* sink = std::fopen(fuzz_null_device, "wb");
+    static std::FILE* sink = std::fopen(null_device, "wb");
     pm_limit_allocimage(fuzz_image_limit);
     std::FILE* stream = fuzz_open(data, size);
     if (stream == nullptr || sink == nullptr) std::abort();

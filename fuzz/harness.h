@@ -37,10 +37,3 @@ inline std::FILE* fuzz_open(const std::uint8_t* data, std::size_t size) {
     return fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
 #endif
 }
-
-// Where a target writes what it converts.
-#if defined(_WIN32)
-constexpr const char fuzz_null_device[] = "NUL";
-#else
-constexpr const char fuzz_null_device[] = "/dev/null";
-#endif

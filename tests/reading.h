@@ -21,6 +21,14 @@
 #include <sys/stat.h>
 #endif
 
+// The system's null device, which swallows what is written to it and
+// gives nothing to read.
+#if defined(_WIN32)
+constexpr const char null_device[] = "NUL";
+#else
+constexpr const char null_device[] = "/dev/null";
+#endif
+
 // A temporary file open for reading and writing, removed when it is
 // closed; null if none can be made.  Wine's tmpfile() can give two
 // processes the same file, and the tests run side by side: on Windows the

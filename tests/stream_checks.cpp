@@ -1,9 +1,9 @@
 // The stream checks of stream_checks.h as a program of their own, for a
 // build without GoogleTest (newlib's): the way to the stream's buffer this
 // C library must get, then the stream contract and a character put back,
-// on files, every way, at every buffering, in binary and in text mode, and
-// 3 GiB into a file.  Prints a line a check and
-// exits with status 0 when all pass.
+// on files, every way, at every buffering, in binary and in text mode; a
+// file that ends where a block read ahead ends; and 3 GiB into a file.
+// Prints a line a check and exits with status 0 when all pass.
 #include "stream_checks.h"
 
 #include <cstdio>
@@ -27,6 +27,7 @@ void report(const std::string& what, const std::string& failure) {
 } // namespace
 
 int main() {
+    static char storage[test_buffer_size];
     const char* expected = expected_stream_unit();
     const char* found = stream_buffer_library();
     if (expected != nullptr) {
@@ -47,6 +48,20 @@ int main() {
                     report(what + "reads a character put back first",
                            check_put_back(x10, way, mode, how, false) +
                                check_put_back(x10, way, mode, how, true));
+                }
+            }
+            if (way == stream_way::read_ahead) {
+                for (std::size_t blocks : {std::size_t{1}, std::size_t{2}}) {
+                    for (bool complete : {true, false}) {
+                        std::vector<unsigned char> expected;
+                        std::string text = block_end_bitmap(x10, blocks, complete, &expected);
+                        std::FILE* stream = file_of(text, buffering::full, storage);
+                        report(form + ", a file " + (complete ? "complete" : "cut after a value") +
+                                   " that ends where block " + std::to_string(blocks) + " ends",
+                               stream == nullptr ? "no temporary file"
+                                                 : check_block_end(stream, complete, expected));
+                        if (stream != nullptr) std::fclose(stream);
+                    }
                 }
             }
             std::string skipped;

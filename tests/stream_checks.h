@@ -201,6 +201,38 @@ inline std::vector<std::size_t> ends_around(std::size_t boundary) {
     return ends;
 }
 
+// A file that ends exactly where its `blocks`-th block read ahead ends:
+// complete, its last value's last character the file's last byte, or cut
+// one character short of it, right after a value that needs one more.
+// *expected is the complete one's image.
+inline std::string block_end_bitmap(bool x10, std::size_t blocks, bool complete,
+                                    std::vector<unsigned char>* expected) {
+    std::size_t size = blocks * stream_read_ahead_size;
+    std::string text = contract_bitmap(x10, complete ? size : size + 1, expected);
+    text.resize(size);
+    return text;
+}
+
+// Reads such a file from `stream`, at its start, reading ahead: the
+// complete one gives its image and leaves the stream at the file's end; the
+// cut one ends the run with the read error, for the read that finds no
+// more bytes is the end of the input, never a block.  Returns what is
+// wrong, or an empty text.
+inline std::string check_block_end(std::FILE* stream, bool complete,
+                                   const std::vector<unsigned char>& expected) {
+    ask_for(stream_way::read_ahead);
+    xbm_reading result = read_whole_stream(stream);
+    ask_for(stream_way::buffer);
+    if (stream_reader_last_way() != stream_way::read_ahead)
+        return std::string("read by ") + way_name(stream_reader_last_way());
+    std::string wanted = complete ? "" : xbm_msg_eof;
+    if (result.message != wanted)
+        return "the reader says \"" + result.message + "\", not \"" + wanted + "\"";
+    if (complete && result.data != expected) return "the image differs";
+    if (complete && std::getc(stream) != EOF) return "the stream goes on after the file's end";
+    return "";
+}
+
 // Puts a stream, at the start of its file and not yet read, into the mode
 // `how` asks for, as fopen would have opened it; false on failure.
 inline bool set_opening(std::FILE* stream, opening how) {

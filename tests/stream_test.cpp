@@ -129,6 +129,39 @@ TEST_P(far_contract, stops_right_after_the_last_value_3_gib_into_a_file) {
 INSTANTIATE_TEST_SUITE_P(every_way, far_contract, testing::ValuesIn(every_form_and_way()),
                          form_way_name);
 
+// A file that ends exactly where a block read ahead ends, after one block
+// and after two, complete or cut right after a value, read ahead from the
+// file opened by its name and through standard input: the read that finds
+// nothing more ends the input, and is never taken for a block.
+TEST(stream_reader, a_file_that_ends_where_a_block_read_ahead_ends) {
+    std::string name = testing::TempDir() + "xbm2pbm-block-end.xbm";
+    for (bool x10 : {false, true}) {
+        for (std::size_t blocks : {std::size_t{1}, std::size_t{2}}) {
+            for (bool complete : {true, false}) {
+                std::vector<unsigned char> expected;
+                std::string text = block_end_bitmap(x10, blocks, complete, &expected);
+                std::FILE* file = std::fopen(name.c_str(), "wb");
+                ASSERT_NE(file, nullptr);
+                ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+                ASSERT_EQ(std::fclose(file), 0);
+                std::string what = std::string(x10 ? "X10, " : "X11, ") +
+                                   (complete ? "complete, " : "cut after a value, ") +
+                                   std::to_string(blocks) + " block(s), ";
+
+                std::FILE* named = pm_openr(name.c_str());
+                EXPECT_EQ(check_block_end(named, complete, expected), "") << what << "named";
+                pm_close(named);
+
+                ASSERT_EQ(std::freopen(name.c_str(), "rb", stdin), stdin);
+                EXPECT_EQ(check_block_end(stdin, complete, expected), "")
+                    << what << "standard input";
+                ASSERT_EQ(std::freopen(null_device, "rb", stdin), stdin);
+            }
+        }
+    }
+    std::remove(name.c_str());
+}
+
 #if defined(__GLIBC__)
 // A stream in memory that tells its position but cannot be moved: read
 // ahead, it cannot be set back.  The reader must end the run with its read
