@@ -1,44 +1,14 @@
 // xbm2pbm: converts an X bitmap to a PBM image on standard output.
 #include "driver.h"
-#include "ostrel.h"
-#include "xbm.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-// One run, from the command line's arguments: UTF-8 on Windows, the
-// system's bytes elsewhere.
-[[noreturn]] void convert(int argc, char* argv[]) {
-    pbm_init(&argc, argv);
-    if (argc > 2) pm_usage("[bitmapfile]");
-    std::FILE* input = argc == 2 ? pm_openr(argv[1]) : stdin;
-
-    int width = 0;
-    int height = 0;
-    unsigned char* data = nullptr;
-    xbm_read(input, &width, &height, &data);
-    pm_close(input);
-
-    write_packed_bitmap(stdout, width, height, data);
-    pm_close(stdout);
-    std::exit(0);
-}
-
-} // namespace
-
+// On Windows the entry is wmain (linked with -municode), which takes the
+// arguments as the C library splits them, in UTF-16.
 #if defined(_WIN32)
-// Windows keeps the command line in UTF-16: the program takes the wide
-// arguments, split by its C library (wmain, linked with -municode), as
-// UTF-8.
-int wmain(int argc, wchar_t* wide[]) {
-    char** argv = nullptr;
-    pm_utf8_arguments(argc, wide, &argv);
-    convert(argc, argv);
+int wmain(int argc, wchar_t* argv[]) {
+    convert_command_line(argc, argv);
 }
 #else
 int main(int argc, char* argv[]) {
-    convert(argc, argv);
+    convert_command_line(argc, argv);
 }
 #endif
