@@ -108,7 +108,8 @@ check "the tests on, and that left uncached, to be looked for again" \
     bash -c '! grep -q "^XBM2PBM_GOOGLETEST:" "$1" && grep -qx "BUILD_TESTING:BOOL=ON" "$1"' \
     _ build/CMakeCache.txt
 check "no GoogleTest program built" test -z "$(find build -name 'unit_tests*' -o -name 'cli_tests*')"
-framework_free="documents_hold examples_convert manual_matches_help readme_session stream_checks"
+framework_free="documents_hold examples_convert fuzz_convert_regressions fuzz_read_regressions"
+framework_free+=" manual_matches_help readme_session stream_checks"
 check "ctest has the tests that need no framework: $framework_free" \
     test -z "$(comm -23 <(tr ' ' '\n' <<<"$framework_free") \
                         <(cd build && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort))"
