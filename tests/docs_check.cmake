@@ -1,12 +1,15 @@
-# The documents stay true to the tree.  In `backticks` and in the commands
-# of indented blocks, every file name (a word with a '/', or ending in an
-# extension such as .cpp or .tar.gz) names something real; every preset named
-# after --preset is a preset of the kind its command takes; every XBM2PBM_
-# name, -D or -U option and name in the first column of a table of options
-# is one the build or the tests use, as a whole word, and every CMAKE_ or
-# CPACK_ name one CMake knows or the build uses; every relative link leads
-# to a file, and to a heading there where it names one.
-# Each fault is listed, one line each; any fault fails.
+# The documents stay true to the tree.  In `backticks`
+# and in the commands of indented blocks, every file name (a word with a
+# '/', or ending in an extension such as .cpp or .tar.gz) names something
+# real, a build's output only in the folder where a preset's build makes
+# it; every preset named after --preset is a preset of the kind its
+# command takes; every -D or -U option and name in the first column of a
+# table of options is one a user can set, every other XBM2PBM_ name one the
+# build or the tests use, as a whole word, and every CMAKE_ or CPACK_ name
+# one CMake knows or the build uses; every relative link leads to a file,
+# and to a heading there where it names one.
+# Each fault is listed, one line each, as <document>:<line>: <fault>; any
+# fault fails.
 #     cmake -DSOURCE_DIR=<tree> [-DDOCS_DIR=<folder>] -P docs_check.cmake
 # Documents found in DOCS_DIR (at their places in the tree) stand in for the
 # tree's: the check's own test plants faults there.
@@ -14,10 +17,31 @@ cmake_minimum_required(VERSION 3.20)
 
 set(documents README.md BUILDING.md HACKING.md docs/platforms.md bench/README.md
               fuzz/README.md packaging/README.md)
-set(faults "")
-macro(fault text)
-  list(APPEND faults "${document}: ${text}")
-endmacro()
+
+# Lists a fault of a document at one of its lines.
+function(fault_at document line text)
+  set_property(GLOBAL APPEND PROPERTY faults "${document}:${line}: ${text}")
+endfunction()
+
+# Lists a fault of the document being read (`document`, its `lines`) at the
+# first line that matches `pattern`.
+function(fault pattern text)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(line MATCHES "${pattern}")
+      fault_at(${document} ${number} "${text}")
+      return()
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY faults "${document}: ${text}")
+endfunction()
+
+# The regular expression that matches `text` as it is.
+function(literal_pattern text result)
+  string(REGEX REPLACE "([][.*+?^$()|{}])" "\\\\\\1" text "${text}")
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
 
 # A path as the documents see it: from DOCS_DIR where it is there.
 function(document_path relative result)
@@ -26,6 +50,22 @@ function(document_path relative result)
   else()
     set(${result} ${SOURCE_DIR}/${relative} PARENT_SCOPE)
   endif()
+endfunction()
+
+# A document's text made safe in CMake's lists, where `;` separates,
+# brackets group and `\` escapes: `;` as `,`, the others as marks of their
+# own; a link's "](" as a mark of its own first.  Sets `text` and `lines`.
+function(read_document relative)
+  document_path(${relative} path)
+  file(READ ${path} text)
+  string(REPLACE "](" "@LINK@(" text "${text}")
+  string(REPLACE ";" "," text "${text}")
+  string(REPLACE "\\" "@BS@" text "${text}")
+  string(REPLACE "[" "@LSB@" text "${text}")
+  string(REPLACE "]" "@RSB@" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(text "${text}" PARENT_SCOPE)
+  set(lines "${lines}" PARENT_SCOPE)
 endfunction()
 
 # The tree: every file and folder but git's and the builds' (build/, and
@@ -47,7 +87,8 @@ list(JOIN tree_paths "\n" tree)
 set(tree "\n${tree}\n")
 
 # Presets of each kind, from CMakePresets.json and the files it includes;
-# hidden ones cannot be named on a command line.
+# hidden ones cannot be named on a command line.  Of every configure preset,
+# its binaryDir and those it inherits.
 set(preset_files ${SOURCE_DIR}/CMakePresets.json)
 set(index 0)
 list(LENGTH preset_files count)
@@ -79,36 +120,95 @@ while(index LESS count)
         list(APPEND ${kind}_presets ${name})
         list(APPEND presets ${name})
       endif()
+      if(kind STREQUAL "configure")
+        string(JSON binary_dir_of_${name} ERROR_VARIABLE none
+               GET "${json}" configurePresets ${i} binaryDir)
+        string(JSON inherits ERROR_VARIABLE none GET "${json}" configurePresets ${i} inherits)
+        if(none)
+          set(inherits "")
+        endif()
+        string(REGEX REPLACE "[][\" \n]" "" inherits "${inherits}")
+        string(REPLACE "," ";" inherits_of_${name} "${inherits}")
+      endif()
     endforeach()
   endforeach()
   math(EXPR index "${index} + 1")
   list(LENGTH preset_files count)
 endwhile()
 
+# The folder a configure preset builds in, from the top of the tree: its
+# binaryDir, or that of the first preset it inherits that has one.
+function(binary_folder preset name result)
+  set(folder "${binary_dir_of_${preset}}")
+  if(NOT folder MATCHES "-NOTFOUND$|^$")
+    string(REPLACE "\${presetName}" "${name}" folder "${folder}")
+    string(REPLACE "\${sourceDir}/" "" folder "${folder}")
+    set(${result} "${folder}" PARENT_SCOPE)
+    return()
+  endif()
+  set(${result} "" PARENT_SCOPE)
+  foreach(parent ${inherits_of_${preset}})
+    binary_folder(${parent} ${name} folder)
+    if(folder)
+      set(${result} "${folder}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+set(build_folders "")
+foreach(preset ${configure_presets})
+  binary_folder(${preset} ${preset} folder)
+  list(APPEND build_folders ${folder})
+endforeach()
+
+# The build's own placeholders (${variable}, $variable, <placeholder>,
+# @VARIABLE@) as `*`.
+function(placeholders_as_stars text result)
+  string(REGEX REPLACE "\\$({[^}\n]*}|[A-Za-z_][A-Za-z0-9_]*|[0-9])|<[a-z][a-z0-9_-]*>|@[A-Z_]+@"
+         "*" text "${text}")
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
 # What the build files, scripts and tests say (not this check and its
-# test, which name faults on purpose).
+# test, which name faults on purpose); and the programs each CMakeLists.txt
+# makes, which are built in its folder, as program:folder (fuzz_${target}
+# is fuzz_*).
 set(code_files ${tree_paths})
 list(FILTER code_files INCLUDE REGEX
      "(^|/)CMakeLists\\.txt$|\\.(cmake|sh)$|^tests/.*\\.(cpp|h)$|^(bench|\\.ci)/run$")
 list(FILTER code_files EXCLUDE REGEX "^tests/docs_check")
 set(code "\n")
+set(programs "")
 foreach(path ${code_files})
-  file(READ ${SOURCE_DIR}/${path} text)
-  string(APPEND code "${text}\n")
+  file(READ ${SOURCE_DIR}/${path} source)
+  string(APPEND code "${source}\n")
+  if(path MATCHES "(^|/)CMakeLists\\.txt$")
+    get_filename_component(folder ${path} DIRECTORY)
+    placeholders_as_stars("${source}" source)
+    string(REGEX MATCHALL "add_executable\\([^ )\n]+" made "${source}")
+    list(TRANSFORM made REPLACE "^add_executable\\((.*)" "\\1:${folder}")
+    list(APPEND programs ${made})
+  endif()
 endforeach()
 string(REPLACE ";" "," code "${code}")
 # Its identifiers, each once (a -D or -U before one is no part of it).
 string(REGEX REPLACE "-([DU])([A-Z_])" "-\\1 \\2" identifiers "${code}")
 string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" identifiers "${identifiers}")
 list(REMOVE_DUPLICATES identifiers)
-# Its names of files and paths, each once and a name a line, with its own
-# placeholders (${variable}, $variable, <placeholder>, @VARIABLE@) as `*`;
-# the programs the build makes (fuzz_${target} is fuzz_*); and the file
-# names it writes as patterns, such as *-win64.zip.
-string(REGEX REPLACE "\\$({[^}\n]*}|[A-Za-z_][A-Za-z0-9_]*|[0-9])|<[a-z][a-z0-9_-]*>|@[A-Z_]+@" "*"
-       code_names "${code}")
-string(REGEX MATCHALL "add_executable\\([^ )\n]+" targets "${code_names}")
-list(TRANSFORM targets REPLACE "^add_executable\\(" "")
+# The names a user can set: options, cache entries the build does not
+# force (set with CACHE, or found with find_program() and the like), and
+# the variables the build asks whether the user defined.
+string(REGEX REPLACE "set\\([^)]* CACHE [^)]* FORCE *\\)" "" settable "${code}")
+string(REGEX REPLACE "set\\(([A-Za-z_][A-Za-z0-9_]*)[^)]* CACHE " "option(\\1 " settable
+       "${settable}")
+set(identifier "[A-Za-z_][A-Za-z0-9_]*")
+string(REGEX MATCHALL "(option|find_program|find_library|find_path|find_file)\\(${identifier}|DEFINED +${identifier}"
+       settable "${settable}")
+list(TRANSFORM settable REPLACE "^[^(]*\\(|^DEFINED +" "")
+list(REMOVE_DUPLICATES settable)
+# Its names of files and paths, each once and a name a line, placeholders
+# as `*`; and the file names it writes as patterns, such as *-win64.zip.
+placeholders_as_stars("${code}" code_names)
 set(name_chars "A-Za-z0-9_.+*~-")
 string(REGEX MATCHALL "[/${name_chars}]+" code_names "${code_names}")
 list(REMOVE_DUPLICATES code_names)
@@ -119,32 +219,27 @@ list(FILTER code_patterns EXCLUDE REGEX "^\\**(\\.[A-Za-z][A-Za-z0-9]*)+$")
 list(JOIN code_names "\n" code_names)
 set(code_names "\n${code_names}\n")
 
-# Whether CMake knows a CMAKE_ or CPACK_ variable; <LANG>, <CONFIG> and the
-# like in its list stand for any part but the first (<PackageName>_ROOT
-# names no CMAKE_ variable).  The list is asked for once, when the
-# build's own names do not settle it.
+# CMake's own variables; <LANG>, <CONFIG> and the like in its list stand
+# for any part but the first (<PackageName>_ROOT names no CMAKE_ variable).
+execute_process(COMMAND ${CMAKE_COMMAND} --help-variable-list OUTPUT_VARIABLE cmake_variables)
+string(REGEX MATCHALL "[^\n]+" cmake_variables "${cmake_variables}")
+set(cmake_variable_patterns ${cmake_variables})
+list(FILTER cmake_variable_patterns INCLUDE REGEX "^(CMAKE|CPACK)_.*<")
+list(TRANSFORM cmake_variable_patterns REPLACE "<[^>]*>" "[A-Za-z0-9_]+")
+
+# Whether CMake knows a CMAKE_ or CPACK_ variable.
 function(known_to_cmake name result)
-  if(NOT DEFINED cmake_variables)
-    execute_process(COMMAND ${CMAKE_COMMAND} --help-variable-list OUTPUT_VARIABLE cmake_variables)
-    string(REGEX MATCHALL "[^\n]+" cmake_variables "${cmake_variables}")
-    set(cmake_variable_patterns ${cmake_variables})
-    list(FILTER cmake_variable_patterns INCLUDE REGEX "^(CMAKE|CPACK)_.*<")
-    list(TRANSFORM cmake_variable_patterns REPLACE "<[^>]*>" "[A-Za-z0-9_]+")
-    set(cmake_variables "${cmake_variables}" PARENT_SCOPE)
-    set(cmake_variable_patterns "${cmake_variable_patterns}" PARENT_SCOPE)
-  endif()
-  set(known FALSE)
+  set(${result} FALSE PARENT_SCOPE)
   if(name IN_LIST cmake_variables)
     set(${result} TRUE PARENT_SCOPE)
     return()
   endif()
   foreach(pattern ${cmake_variable_patterns})
     if(name MATCHES "^${pattern}$")
-      set(known TRUE)
-      break()
+      set(${result} TRUE PARENT_SCOPE)
+      return()
     endif()
   endforeach()
-  set(${result} ${known} PARENT_SCOPE)
 endfunction()
 
 # Sets `result` to the regular expression of a name with `*` in it, each
@@ -173,6 +268,63 @@ function(named_by_code word result)
     endforeach()
   endif()
   set(${result} ${named} PARENT_SCOPE)
+endfunction()
+
+# Whether a path is a build's output: under the folder a preset builds in,
+# a program the build makes in the folder it makes it in, a folder of the
+# build (one of the tree's with a CMakeLists.txt), or a file with an
+# extension the build names at the top (a package).
+function(build_output word result)
+  set(${result} FALSE PARENT_SCOPE)
+  string(REPLACE "/" ";" parts "${word}")
+  list(LENGTH parts count)
+  foreach(build_folder ${build_folders})
+    string(REPLACE "/" ";" top "${build_folder}")
+    list(LENGTH top depth)
+    if(depth GREATER count)
+      continue()
+    endif()
+    list(SUBLIST parts 0 ${depth} head)
+    list(JOIN head "/" head)
+    glob_pattern("${head}" "[^/]*" pattern)
+    if(NOT build_folder MATCHES "^${pattern}$")
+      continue()
+    endif()
+    if(depth EQUAL count)
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    list(SUBLIST parts ${depth} -1 rest)
+    list(POP_BACK rest name)
+    list(JOIN rest "/" folders)
+    string(REGEX REPLACE "\\.exe$" "" program "${name}")
+    set(is_program FALSE)
+    foreach(made ${programs})
+      string(REGEX REPLACE ":.*" "" target "${made}")
+      string(REGEX REPLACE "^[^:]*:" "" made_in "${made}")
+      glob_pattern("${target}" "[^.]*" target)
+      if(program MATCHES "^${target}$")
+        set(is_program TRUE)
+        glob_pattern("${folders}" "[^/]*" pattern)
+        if(made_in MATCHES "^${pattern}$")
+          set(${result} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endforeach()
+    if(is_program)
+      continue()
+    endif()
+    if(folders)
+      set(folders "${folders}/")
+    endif()
+    named_by_code("${name}" named)
+    if(EXISTS ${SOURCE_DIR}/${folders}${name}/CMakeLists.txt
+       OR (named AND NOT folders AND name MATCHES "\\.[A-Za-z]"))
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
 endfunction()
 
 # Whether a file name or path names something real.  <placeholder>, `*`
@@ -205,36 +357,12 @@ function(resolves word document_folder result)
     return()
   endif()
   # Named by the build, a script or a test: a file they make or use, an
-  # install path, a download.
+  # install path, a download; or a build's output.
   named_by_code("${word}" named)
-  if(named)
-    set(${result} TRUE PARENT_SCOPE)
-    return()
+  if(NOT named)
+    build_output("${word}" named)
   endif()
-  # A build's output, build/<preset>/<the tree's folders>/<name>: the
-  # preset a real one, the name one the build gives (.exe on Windows).
-  if(word MATCHES "^build/([^/]+)(/(.*/)?([^/]+))?$")
-    set(preset ${CMAKE_MATCH_1})
-    set(folders ${CMAKE_MATCH_3})
-    set(name ${CMAKE_MATCH_4})
-    string(REGEX REPLACE "\\.exe$" "" program "${name}")
-    set(named TRUE)
-    if(name)
-      named_by_code("${name}" named)
-    endif()
-    foreach(target ${targets})
-      string(REPLACE "*" ".*" target "${target}")
-      if(program MATCHES "^${target}$")
-        set(named TRUE)
-      endif()
-    endforeach()
-    if((preset STREQUAL "*" OR preset IN_LIST configure_presets) AND named
-       AND (NOT folders OR IS_DIRECTORY ${SOURCE_DIR}/${folders}))
-      set(${result} TRUE PARENT_SCOPE)
-      return()
-    endif()
-  endif()
-  set(${result} FALSE PARENT_SCOPE)
+  set(${result} ${named} PARENT_SCOPE)
 endfunction()
 
 # GitHub's anchor of a heading: lower case, punctuation dropped, blanks as '-'.
@@ -251,34 +379,53 @@ function(anchors_of file result)
   set(${result} ${anchors} PARENT_SCOPE)
 endfunction()
 
-foreach(document ${documents})
-  document_path(${document} path)
-  if(NOT EXISTS ${path})
-    list(APPEND faults "${document}: missing")
-    continue()
-  endif()
-  get_filename_component(folder ${document} DIRECTORY)
-  file(READ ${path} text)
-  # A semicolon would split CMake's lists, and a bracket group them: a
-  # link's "](" becomes a mark of its own, and brackets go.
-  string(REPLACE ";" "," text "${text}")
-  string(REPLACE "](" "@LINK@(" text "${text}")
-  string(REGEX REPLACE "[][]" "" text "${text}")
+# The rows of the document's tables whose first heading matches `heading`,
+# in `rows`, and their lines, in `numbers`.
+function(table_rows heading rows numbers)
+  set(found "")
+  set(found_at "")
+  set(state none)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(state STREQUAL "rows" AND line MATCHES "\\|")
+      list(APPEND found "${line}")
+      list(APPEND found_at ${number})
+    elseif(state STREQUAL "heading" AND line MATCHES "^ *\\|? *:?-+[-:| ]*$")
+      set(state rows)
+    elseif(line MATCHES "^ *\\|? *(${heading}) *\\|")
+      set(state heading)
+    else()
+      set(state none)
+    endif()
+  endforeach()
+  set(${rows} "${found}" PARENT_SCOPE)
+  set(${numbers} "${found_at}" PARENT_SCOPE)
+endfunction()
 
-  # File names in backticks (a span may run over a line's end, not over a
-  # blank line), and in the commands of indented blocks.  A word is a file
-  # name when it has a '/' or ends in a dot and an extension that starts
-  # with a letter, and has only a file name's characters: an option
-  # (--plain), a command (cmake), an identifier (xbm_read), a regular
-  # expression or a registry key is none; a URL splits at its ':' into a
-  # word and a path outside the tree.  A '.' or '/' that ends a word ends
-  # a sentence or a folder's name.
+# The cells of a table's row, less the blanks around each, in `cells`.
+function(row_cells row cells)
+  string(REGEX REPLACE "^ *\\| *| *\\| *$" "" row "${row}")
+  string(REGEX REPLACE " *\\| *" ";" row "${row}")
+  set(${cells} "${row}" PARENT_SCOPE)
+endfunction()
+
+# File names in backticks (a span may run over a line's end, not over a
+# blank line), and in the commands of indented blocks.  A word is a file
+# name when it has a '/' or ends in a dot and an extension that starts with
+# a letter, and has only a file name's characters: an option (--plain), a
+# command (cmake), an identifier (xbm_read), a regular expression or a
+# registry key is none; a URL splits at its ':' into a word and a path
+# outside the tree.  A '.' or '/' that ends a word ends a sentence or a
+# folder's name.
+function(check_file_names)
   string(REGEX MATCHALL "`([^`\n]|\n[^`\n])+`" spans "${text}")
   string(REGEX MATCHALL "\n    [^\n]+" commands "${text}")
+  set(apart "[ \n`'\"()=,:]")
   string(REGEX MATCHALL "[^ \n`'\"()=,:;]+" words "${spans} ${commands}")
   list(REMOVE_DUPLICATES words)
-  foreach(word ${words})
-    string(REGEX REPLACE "\\.\\.\\.$" "<...>" word "${word}")
+  foreach(written ${words})
+    string(REGEX REPLACE "\\.\\.\\.$" "<...>" word "${written}")
     if(NOT word MATCHES "^(\\$PWD/)?[A-Za-z0-9_.+~*<>/-]+$"
        OR NOT word MATCHES "/|\\.[A-Za-z][A-Za-z0-9]*\\.?$")
       continue()
@@ -286,12 +433,19 @@ foreach(document ${documents})
     string(REGEX REPLACE "(.)[./]$" "\\1" word "${word}")
     resolves("${word}" "${folder}" real)
     if(NOT real)
-      fault("names `${word}`, which is neither in the tree nor named by the build")
+      set(what "is neither in the tree nor named by the build")
+      if(word MATCHES "^build/")
+        set(what "no preset's build makes there, and the build does not name")
+      endif()
+      literal_pattern("${written}" pattern)
+      fault("(^|${apart})${pattern}(${apart}|$)" "names `${word}`, which ${what}")
     endif()
   endforeach()
+endfunction()
 
-  # Presets, of the kind the command takes; one named without its command
-  # may be of any kind.
+# Presets, of the kind the command takes; one named without its command
+# may be of any kind.
+function(check_presets)
   set(command_preset "(cmake|ctest|cpack)[^&|\n`]*--preset[ =]+[A-Za-z0-9_.-]+")
   string(REGEX MATCHALL "${command_preset}" named "${text}")
   foreach(command ${named})
@@ -308,56 +462,69 @@ foreach(document ${documents})
       set(kind configure)
     endif()
     if(NOT preset IN_LIST ${kind}_presets)
-      fault("names the ${kind} preset ${preset}, which is not one")
+      literal_pattern("${command}" pattern)
+      fault("${pattern}" "names the ${kind} preset ${preset}, which is not one")
     endif()
   endforeach()
   string(REGEX REPLACE "${command_preset}" "" rest "${text}")
   string(REGEX MATCHALL "--preset[ =]+[A-Za-z0-9_.-]+" named "${rest}")
-  foreach(preset ${named})
-    string(REGEX REPLACE "--preset[ =]+" "" preset "${preset}")
+  foreach(option ${named})
+    string(REGEX REPLACE "--preset[ =]+" "" preset "${option}")
     if(NOT preset IN_LIST presets)
-      fault("names the preset ${preset}, which is not one")
+      literal_pattern("${option}" pattern)
+      fault("${pattern}" "names the preset ${preset}, which is not one")
     endif()
   endforeach()
+endfunction()
 
-  # Options and variables of the build and the tests, as whole words:
-  # those set (-DNAME= or -D NAME=) or unset (-UNAME or -U NAME), those
-  # with the build's or CMake's prefix, and those in the first column of
-  # a table of options.
-  string(REGEX MATCHALL "-D ?[A-Za-z_][A-Za-z0-9_]*[:=]" names "${text}")
+# Options and variables of the build and the tests, as whole words.  Those
+# set (-DNAME= or -D NAME=), unset (-UNAME or -U NAME) or in the first
+# column of a table of options must be ones a user can set; the others with
+# the build's or CMake's prefix ones the build or the tests use.
+function(check_names)
+  string(REGEX MATCHALL "-D ?[A-Za-z_][A-Za-z0-9_]*[:=]" set_names "${text}")
   string(REGEX MATCHALL "[ \n`'\"(=]-U ?[A-Za-z_][A-Za-z0-9_]*[^A-Za-z0-9_*?]" unset "${text}")
-  string(REGEX REPLACE "-D([A-Z])" "-D \\1" spaced " ${text}")
-  string(REGEX MATCHALL "[^A-Za-z0-9_](XBM2PBM|CMAKE|CPACK)_[A-Za-z0-9_]+" variables "${spaced}")
-  list(APPEND names ${unset} ${variables})
-  list(TRANSFORM names REPLACE "^([^A-Za-z0-9_]?-[DU] ?|[^A-Za-z0-9_])|[^A-Za-z0-9_]$" "")
-  string(REGEX MATCHALL "\n *\\|? *[Oo]ption *\\|[^\n]*\n *\\|? *:?-+[-:| ]*(\n[^\n]*\\|[^\n]*)*"
-         tables "${text}")
-  string(REGEX MATCHALL "\n[^\n]+" rows "${tables}")
+  list(APPEND set_names ${unset})
+  list(TRANSFORM set_names REPLACE "^[^A-Za-z0-9_]?-[DU] ?|[^A-Za-z0-9_]$" "")
+  table_rows("[Oo]ption" rows numbers)
   foreach(row ${rows})
-    string(REGEX REPLACE "^\n *\\|? *([^|]*[^| ]).*" "\\1" cell "${row}")
+    row_cells("${row}" cells)
+    list(GET cells 0 cell)
     # A bare name, or each name in backticks (`A`, `B`).
     string(REGEX MATCHALL "^[A-Za-z_][A-Za-z0-9_]*$|`[A-Za-z_][A-Za-z0-9_]*`" cell "${cell}")
     list(TRANSFORM cell REPLACE "`" "")
-    list(FILTER cell EXCLUDE REGEX "^[Oo]ption$")
-    list(APPEND names ${cell})
+    list(APPEND set_names ${cell})
   endforeach()
-  list(REMOVE_DUPLICATES names)
-  foreach(name ${names})
-    if(name IN_LIST identifiers)
-      continue()
+  string(REGEX REPLACE "-D([A-Z])" "-D \\1" spaced " ${text}")
+  string(REGEX MATCHALL "[^A-Za-z0-9_](XBM2PBM|CMAKE|CPACK)_[A-Za-z0-9_]+" used "${spaced}")
+  list(TRANSFORM used REPLACE "^[^A-Za-z0-9_]" "")
+  list(REMOVE_DUPLICATES set_names)
+  list(REMOVE_DUPLICATES used)
+  if(set_names)
+    list(REMOVE_ITEM used ${set_names})
+  endif()
+  foreach(name ${set_names} ${used})
+    set(whence identifiers)
+    set(unknown "neither CMake nor the build and the tests use")
+    if(name IN_LIST set_names AND NOT name MATCHES "^(CMAKE|CPACK)_")
+      set(whence settable)
+      set(unknown "is no option or cache entry of the build")
     endif()
     set(known FALSE)
     if(name MATCHES "^(CMAKE|CPACK)_")
       known_to_cmake(${name} known)
     endif()
-    if(NOT known)
-      fault("names ${name}, which neither CMake nor the build and the tests use")
+    if(NOT known AND NOT name IN_LIST ${whence})
+      fault("(^|[^A-Za-z0-9_]|-[DU])${name}([^A-Za-z0-9_]|$)" "names ${name}, which ${unknown}")
     endif()
   endforeach()
+endfunction()
 
-  # Relative links, and the headings they name.
+# Relative links, and the headings they name.
+function(check_links)
   string(REGEX MATCHALL "@LINK@\\([^)]+\\)" links "${text}")
   foreach(link ${links})
+    literal_pattern("${link}" pattern)
     string(REGEX REPLACE "^@LINK@\\(|\\)$" "" link "${link}")
     if(link MATCHES "^[a-z]+:")
       continue()
@@ -365,7 +532,7 @@ foreach(document ${documents})
     string(REGEX MATCH "#.*$" anchor "${link}")
     string(REGEX REPLACE "#.*$" "" target "${link}")
     if(target STREQUAL "")
-      set(target_path ${path})
+      document_path(${document} target_path)
     else()
       if(folder)
         cmake_path(SET target NORMALIZE "${folder}/${target}")
@@ -373,18 +540,33 @@ foreach(document ${documents})
       document_path("${target}" target_path)
     endif()
     if(NOT EXISTS ${target_path})
-      fault("links to ${link}, which leads nowhere")
+      fault("${pattern}" "links to ${link}, which leads nowhere")
     elseif(anchor AND NOT IS_DIRECTORY ${target_path})
       string(SUBSTRING "${anchor}" 1 -1 anchor)
       anchors_of(${target_path} anchors)
       if(NOT anchor IN_LIST anchors)
-        fault("links to ${link}, a heading that is not there")
+        fault("${pattern}" "links to ${link}, a heading that is not there")
       endif()
     endif()
   endforeach()
+endfunction()
+
+foreach(document ${documents})
+  document_path(${document} path)
+  if(NOT EXISTS ${path})
+    set_property(GLOBAL APPEND PROPERTY faults "${document}: missing")
+    continue()
+  endif()
+  get_filename_component(folder ${document} DIRECTORY)
+  read_document(${document})
+  check_file_names()
+  check_presets()
+  check_names()
+  check_links()
 endforeach()
 
 # One line a fault (an error's message would be wrapped).
+get_property(faults GLOBAL PROPERTY faults)
 if(faults)
   list(JOIN faults "\n" listed)
   list(LENGTH faults count)

@@ -1,6 +1,6 @@
 # The documents' check catches each fault planted alone in one document (a
-# copy in a scratch folder, standing in for the tree's), naming it, and
-# passes the documents as they are.
+# copy in a scratch folder, standing in for the tree's), naming it at the
+# planted line, and passes the documents as they are.
 #     cmake -DSOURCE_DIR=<tree> -DSCRATCH_DIR=<folder> -P docs_check_test.cmake
 # SCRATCH_DIR is emptied and removed.
 cmake_minimum_required(VERSION 3.20)
@@ -17,13 +17,29 @@ set(cases
   BUILDING.md         "| option |\n| --- |\n| `BUILD_TESTNG` |"  "BUILD_TESTNG,"
   BUILDING.md         "set `CMAKE_FOO_ROOT`"                     "CMAKE_FOO_ROOT,"
   packaging/README.md "set `CPACK_RPM_PACKAGE_ARCH`"             "CPACK_RPM_PACKAGE_ARCH,"
+  # Names the build and the tests use that no user can set.
+  BUILDING.md         "    cmake -S . -DXBM2PBM_SANITIZED=ON"    "XBM2PBM_SANITIZED,"
+  BUILDING.md         "    cmake -S . -DXBM2PBM_OPTIMISED=OFF"   "XBM2PBM_OPTIMISED,"
+  BUILDING.md         "    cmake -S . -DXBM2PBM_PATH=/x"         "XBM2PBM_PATH,"
   HACKING.md          "    ctest --preset macos-arm64"           "test preset macos-arm64,"
   docs/platforms.md   "`test/predefined_fortify_gxx.sh`"         "`test/predefined_fortify_gxx.sh`"
   HACKING.md          "(`xbm2pbm.res.in`)"                       "`xbm2pbm.res.in`"
   README.md           "see `CONTRIBUTING.md`"                    "`CONTRIBUTING.md`"
+  # Programs outside the folder their build makes them in.
+  README.md           "`build/release/xbm2pbm`"                  "`build/release/xbm2pbm`"
+  README.md           "`build/release/xbm/xbm2pbm`"              "`build/release/xbm/xbm2pbm`"
+  docs/platforms.md   "`build/windows64/converter/unit_tests.exe`"
+                                                   "`build/windows64/converter/unit_tests.exe`"
   docs/platforms.md   "[the tests](../test/README.md)"           "../test/README.md,"
   bench/README.md     "[presets](../HACKING.md#the-presets)"     "../HACKING.md#the-presets,"
   HACKING.md          "    cmake --workflow --preset releases"   "preset releases,")
+
+# The number of line ends in a text.
+function(newlines text result)
+  string(REGEX MATCHALL "\n" breaks "${text}")
+  list(LENGTH breaks count)
+  set(${result} ${count} PARENT_SCOPE)
+endfunction()
 
 set(failures "")
 list(LENGTH cases count)
@@ -47,19 +63,27 @@ foreach(i RANGE 0 ${last} 3)
     endif()
     continue()
   endif()
-  # One fault, a line of that document's naming what was planted.
+  # One fault, a line of that document's at a line of the fault, naming
+  # what was planted.
+  newlines("${text}\n" first_line)
+  math(EXPR first_line "${first_line} + 1")
+  newlines("${planted}" last_line)
+  math(EXPR last_line "${first_line} + ${last_line}")
   set(found FALSE)
   string(REPLACE "\n" ";" lines "${output}")
   foreach(line ${lines})
-    string(FIND "${line}" "${document}: " at)
-    string(FIND "${line}" "${named}" named_at)
-    if(at EQUAL 0 AND named_at GREATER 0)
-      set(found TRUE)
+    if(line MATCHES "^([^:]+):([0-9]+): ")
+      string(FIND "${line}" "${named}" named_at)
+      if(CMAKE_MATCH_1 STREQUAL document AND CMAKE_MATCH_2 GREATER_EQUAL first_line
+         AND CMAKE_MATCH_2 LESS_EQUAL last_line AND named_at GREATER 0)
+        set(found TRUE)
+      endif()
     endif()
   endforeach()
   if(status EQUAL 0 OR NOT found OR NOT output MATCHES "faults above: 1\\)")
     string(REPLACE "\n" "\\n" planted "${planted}")
-    list(APPEND failures "${document} with ${planted} does not fail with one fault naming ${named}")
+    list(APPEND failures
+         "${document} with ${planted}: not one fault, at line ${first_line}, naming ${named}")
     message(NOTICE "${output}")
   endif()
 endforeach()
@@ -73,4 +97,4 @@ if(failures)
   message(FATAL_ERROR "The documents' check misses what it must catch (failures above: ${failed})")
 endif()
 math(EXPR planted "${count} / 3 - 1")
-message(STATUS "each of ${planted} faults planted alone fails the documents' check")
+message(STATUS "each of ${planted} faults planted alone fails the documents' check at its line")
