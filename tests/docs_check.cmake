@@ -1,4 +1,4 @@
-# The documents stay true to the tree.  In `backticks`
+# The documents stay true to the tree and to the program.  In `backticks`
 # and in the commands of indented blocks, every file name (a word with a
 # '/', or ending in an extension such as .cpp or .tar.gz) names something
 # real, a build's output only in the folder where a preset's build makes
@@ -7,13 +7,20 @@
 # table of options is one a user can set, every other XBM2PBM_ name one the
 # build or the tests use, as a whole word, and every CMAKE_ or CPACK_ name
 # one CMake knows or the build uses; every relative link leads to a file,
-# and to a heading there where it names one.
+# and to a heading there where it names one.  The README's table of the
+# program's options lists the options --help lists, in its order; its table
+# of messages and the manual page's list hold the same messages with the
+# same meanings (docs_check_readme.cmake).
 # Each fault is listed, one line each, as <document>:<line>: <fault>; any
 # fault fails.
-#     cmake -DSOURCE_DIR=<tree> [-DDOCS_DIR=<folder>] -P docs_check.cmake
+#     cmake -DSOURCE_DIR=<tree> -DPROGRAM=<xbm2pbm> [-DDOCS_DIR=<folder>] -P docs_check.cmake
 # Documents found in DOCS_DIR (at their places in the tree) stand in for the
 # tree's: the check's own test plants faults there.
 cmake_minimum_required(VERSION 3.20)
+if(NOT SOURCE_DIR OR NOT PROGRAM)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<tree> -DPROGRAM=<xbm2pbm> "
+                      "[-DDOCS_DIR=<folder>] -P docs_check.cmake")
+endif()
 
 set(documents README.md BUILDING.md HACKING.md docs/platforms.md bench/README.md
               fuzz/README.md packaging/README.md)
@@ -551,6 +558,9 @@ function(check_links)
   endforeach()
 endfunction()
 
+# The README against the program and the manual page.
+include(${CMAKE_CURRENT_LIST_DIR}/docs_check_readme.cmake)
+
 foreach(document ${documents})
   document_path(${document} path)
   if(NOT EXISTS ${path})
@@ -563,7 +573,11 @@ foreach(document ${documents})
   check_presets()
   check_names()
   check_links()
+  if(document STREQUAL "README.md")
+    check_program_options()
+  endif()
 endforeach()
+check_messages()
 
 # One line a fault (an error's message would be wrapped).
 get_property(faults GLOBAL PROPERTY faults)
@@ -574,4 +588,5 @@ if(faults)
   message(FATAL_ERROR "The documents say what is not so (faults above: ${count})")
 endif()
 list(LENGTH documents checked)
-message(STATUS "${checked} documents checked: every name and link holds")
+message(STATUS "${checked} documents checked: every name and link holds, "
+               "the README's options and messages as --help and the manual page give them")
