@@ -1,9 +1,11 @@
 # Sourced by .ci/run and the CI scripts beside it, from the top of the tree.
 
-# The commands of a document's section (its indented lines), one a line:
+# The commands of a document's section (its indented lines), one a line
+# (less the CR of a checkout with Windows line ends):
 #     section_commands FILE TITLE
 section_commands() {
-    awk -v title="## $2" '/^## / { on = ($0 == title) }
+    awk -v title="## $2" '{ sub(/\r$/, "") }
+        /^## / { on = ($0 == title) }
         on && /^    [^ ]/ { sub(/^    /, ""); print }' "$1"
 }
 

@@ -20,8 +20,9 @@
 # packaging/commit_time and its name are checked against its commit; and a
 # clone of that commit made with core.autocrlf=true (Git for Windows'
 # default), whose .git/info/attributes would leave the READMEs out, has
-# every script with LF and makes the same tarball, byte for byte, with
-# nothing else in its folder, nor anything after a run that fails.
+# every script with LF, gives CI the README's same two commands, and makes
+# the same tarball, byte for byte, with nothing else in its folder, nor
+# anything after a run that fails.
 #     source_release_test.sh TARBALL
 set -euo pipefail
 tarball=$(realpath "$1")
@@ -65,6 +66,16 @@ scripts_with_lf() {
     return "$crlf"
 }
 check "a clone made with core.autocrlf=true has every script with LF" scripts_with_lf "$clone"
+# The README's two commands as CI reads them in a tree (.ci/functions.sh).
+readme_commands_of() {
+    (cd "$1" && source .ci/functions.sh && readme_commands && printf '%s\n' "${readme[@]}")
+}
+same_readme_commands() {
+    local lf
+    lf=$(readme_commands_of "$tree") && test "$(readme_commands_of "$clone")" = "$lf"
+}
+check "there, CI reads the same two commands from the README as in the tarball's LF tree" \
+    same_readme_commands
 check "there, bash packaging/source_tarball.sh --name names the tarball" \
     test "$(cd "$clone" && bash packaging/source_tarball.sh --name)" = "$(basename "$tarball")"
 check "and it makes the same tarball, its info/attributes ignored, alone in its folder" \
