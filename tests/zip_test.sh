@@ -27,7 +27,8 @@ check "LICENSE.txt has Windows line ends" crlf_only "$dir/LICENSE.txt"
 check "README.txt has Windows line ends" crlf_only "$dir/README.txt"
 check "README.txt is plain ASCII text, no Markdown marks left" \
     bash -c '! tr -d "\r" <"$1" | LC_ALL=C grep -nE "[^ -~]|\`|\*\*|\]\(" ' _ "$dir/README.txt"
-check "LICENSE.txt is the licence" cmp <(tr -d '\r' <"$dir/LICENSE.txt") "$source_dir/LICENSE"
+# (The sources' LICENSE has CR LF too in a checkout with Windows line ends.)
+check "LICENSE.txt is the licence" cmp <(tr -d '\r' <"$dir/LICENSE.txt") <(tr -d '\r' <"$source_dir/LICENSE")
 check "version matches the zip's name" \
     test "xbm2pbm-$("${runner[@]}" "$dir/xbm2pbm.exe" --version | tr -d '\r' | cut -d' ' -f2)-win$bits.zip" = "$(basename "$zip")"
 check "unpacked program converts a sample" \
