@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Makes the source release of the commit checked out, in DIR: the tracked
 # tree under one folder, the same bytes from any clone of that commit,
-# whatever its settings and the attributes files outside the tree (git
+# whatever its settings, the user's and the system's git settings (for new
+# repositories too), and the attributes files outside the tree (git
 # archive: files in the tree's order, owned by root, dated at the commit;
-# gzip -n: no name or time of its own).  The commit tagged v<version> is
-# that version's release, xbm2pbm-<version>.tar.gz; any other commit is a
-# snapshot, named after its day and hash as well
-# (xbm2pbm-<version>-git<yyyymmdd>-<12 hex digits>.tar.gz), so that two
-# different tarballs never share a name.  A tree with changes not
-# committed is refused: the release is a commit.  The tarball appears
-# only complete; its path is printed.
+# gzip -n: no name or time of its own).  A partial clone first fetches the
+# files of the commit it lacks from its promisor remote, as git would on
+# demand.  The commit tagged v<version> is that version's release,
+# xbm2pbm-<version>.tar.gz; any other commit is a snapshot, named after its
+# day and hash as well (xbm2pbm-<version>-git<yyyymmdd>-<12 hex
+# digits>.tar.gz), so that two different tarballs never share a name.  A
+# tree with changes not committed is refused: the release is a commit; so
+# is a clone that lacks files of the commit and cannot fetch them.  A
+# refusal is one line and status 1, before anything is written.  The
+# tarball appears only complete; its path is printed.
 #     packaging/source_tarball.sh DIR
 #     packaging/source_tarball.sh --name     (prints the file name alone)
 set -euo pipefail
@@ -19,15 +23,16 @@ if [ $# -ne 1 ]; then
 fi
 [ "$1" = --name ] || dest=$(realpath -m "$1")
 cd "$(dirname "$0")/.."
+refuse() {
+    echo "packaging/source_tarball.sh: $1" >&2
+    exit 1
+}
 
 version=$(sed -n 's/^project(xbm2pbm VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-if [ -z "$version" ]; then
-    echo "packaging/source_tarball.sh: no version in CMakeLists.txt" >&2
-    exit 1
-fi
+[ -n "$version" ] || refuse "no version in CMakeLists.txt"
 name=xbm2pbm-$version
 if ! git describe --exact-match --tags --match "v$version" HEAD >/dev/null 2>&1; then
-    day=$(TZ=UTC0 git log -1 --format=%cd --date=format-local:%Y%m%d HEAD)
+    day=$(TZ=UTC0 git log -1 --no-show-signature --format=%cd --date=format-local:%Y%m%d HEAD)
     name=$name-git$day-$(git rev-parse --short=12 HEAD)
 fi
 if [ "$1" = --name ]; then
@@ -36,11 +41,38 @@ if [ "$1" = --name ]; then
 fi
 
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
-    echo "packaging/source_tarball.sh: the tree has changes not committed" >&2
-    exit 1
+    refuse "the tree has changes not committed"
 fi
 commit=$(git rev-parse --verify HEAD^{commit})
-objects=$(cd "$(git rev-parse --git-common-dir)/objects" && pwd)
+
+# A partial clone may lack objects of the commit (the files outside a
+# sparse checkout), which the scratch repository below could not fetch:
+# they are fetched here, all at once, with the command git runs to fetch
+# them on demand from the clone's promisor remote.
+missing_objects() {
+    git rev-list --objects --no-walk --missing=print "$commit" | sed -n 's/^?//p'
+}
+promisor_remote() {
+    git config --get extensions.partialClone ||
+        { git config --type=bool --get-regexp '^remote\..*\.promisor$' || true; } |
+            sed -n 's/^remote\.\(.*\)\.promisor true$/\1/p' | head -n 1
+}
+missing=$(missing_objects)
+if [ -n "$missing" ]; then
+    count=$(wc -l <<<"$missing")
+    remote=$(promisor_remote)
+    if [ -z "$remote" ]; then
+        refuse "the clone lacks $count objects of the commit and has no promisor remote: make the tarball in a complete clone"
+    fi
+    git -c fetch.negotiationAlgorithm=noop fetch -q "$remote" --no-tags --no-write-fetch-head \
+        --recurse-submodules=no --filter=blob:none --stdin <<<"$missing" >/dev/null 2>&1 || true
+    if [ -n "$(missing_objects)" ]; then
+        refuse "this partial clone lacks $count objects of the commit and cannot fetch them from $remote: run again where it can be reached, or in a complete clone"
+    fi
+fi
+
+objects=$(cd "$(git rev-parse --git-path objects)" && pwd)
+format=$(git rev-parse --show-object-format)
 mkdir -p "$dest"
 scratch=$(mktemp -d)
 partial=""
@@ -48,14 +80,23 @@ trap 'rm -rf "$scratch"; [ -z "$partial" ] || rm -f "$partial"' EXIT
 partial=$(mktemp "$dest/.$name.XXXXXX")
 # The clone's own settings must not change the bytes: no line-end
 # conversion, git's default modes, and no attributes but the tree's own.
-# The user's and the system's are turned off; the clone's info/attributes
-# the archive never sees, made as it is in a scratch repository that has
-# none and borrows the clone's objects.
-export GIT_ATTR_NOSYSTEM=1
-git init -q --bare --template= "$scratch/repository.git"
+# The archive is made in a scratch repository that borrows the clone's
+# objects (so the clone's info/attributes goes unread), of the clone's
+# object format, and which none of the user's or the system's settings
+# reach: no configuration file or setting in the environment, no
+# template, no attributes file (GIT_ATTR_NOSYSTEM, and core.attributesFile,
+# which would default to the user's), whatever they say for new
+# repositories.
+scratch_git() {
+    env -u GIT_DEFAULT_HASH -u GIT_TEMPLATE_DIR -u GIT_CONFIG_PARAMETERS -u GIT_CONFIG_COUNT \
+        -u GIT_OBJECT_DIRECTORY \
+        GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null GIT_ATTR_NOSYSTEM=1 \
+        git -c core.autocrlf=false -c core.eol=lf -c core.attributesFile=/dev/null \
+        -c tar.umask=0002 "$@"
+}
+scratch_git init -q --bare --template= --object-format="$format" "$scratch/repository.git"
 echo "$objects" >"$scratch/repository.git/objects/info/alternates"
-git --git-dir="$scratch/repository.git" -c core.autocrlf=false -c core.eol=lf \
-    -c core.attributesFile=/dev/null -c tar.umask=0002 \
+scratch_git --git-dir="$scratch/repository.git" \
     archive --format=tar --prefix="$name/" "$commit" | gzip -9 -n >"$partial"
 chmod 644 "$partial"
 mv "$partial" "$dest/$name.tar.gz"

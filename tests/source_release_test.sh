@@ -22,7 +22,12 @@
 # default), whose .git/info/attributes would leave the READMEs out, has
 # every script with LF, gives CI the README's same two commands, and makes
 # the same tarball, byte for byte, with nothing else in its folder, nor
-# anything after a run that fails.
+# anything after a run that fails; so it does under each of a table of
+# the user's and the system's git settings (for new repositories among
+# them), and so does a partial clone (blobless, sparse), while one whose
+# remote is gone is refused in a line, leaving nothing; a repository of
+# sha256 objects with the same history makes the same tarball but for the
+# commit's id.
 #     source_release_test.sh TARBALL
 set -euo pipefail
 tarball=$(realpath "$1")
@@ -78,16 +83,117 @@ check "there, CI reads the same two commands from the README as in the tarball's
     same_readme_commands
 check "there, bash packaging/source_tarball.sh --name names the tarball" \
     test "$(cd "$clone" && bash packaging/source_tarball.sh --name)" = "$(basename "$tarball")"
+# Makes the tarball in clone $1 into folder $2, in the environment $3...;
+# passes if it is the tarball, alone in its folder.
+same_tarball() {
+    (cd "$1" && env "${@:3}" bash packaging/source_tarball.sh "$2" >/dev/null) &&
+        cmp "$2/$(basename "$tarball")" "$tarball" && test "$(ls -A "$2")" = "$(basename "$tarball")"
+}
+# The same, and passes if the run is refused: status 1, a line of its own
+# saying why, nothing in the folder.
+refused() {
+    local status=0
+    (cd "$1" && env "${@:3}" bash packaging/source_tarball.sh "$2" >/dev/null 2>"$2.message") ||
+        status=$?
+    test "$status" -eq 1 && test "$(wc -l <"$2.message")" -eq 1 &&
+        grep -q '^packaging/source_tarball\.sh: ' "$2.message" && test -z "$(ls -A "$2" 2>/dev/null)"
+}
 check "and it makes the same tarball, its info/attributes ignored, alone in its folder" \
-    bash -c 'cd "$1" && bash packaging/source_tarball.sh "$2" >/dev/null &&
-             cmp "$2/$(basename "$3")" "$3" && test "$(ls -A "$2")" = "$(basename "$3")"' \
-    _ "$clone" "$work/again" "$tarball"
+    same_tarball "$clone" "$work/again"
 mkdir "$work/failing"
 printf '#!/bin/sh\ncat >/dev/null\nexit 1\n' >"$work/failing/gzip"
 chmod +x "$work/failing/gzip"
 check "a run whose compression fails leaves nothing in its folder" \
     bash -c 'cd "$1" && ! PATH="$2:$PATH" bash packaging/source_tarball.sh "$3" >/dev/null 2>&1 &&
              test -z "$(ls -A "$3")"' _ "$clone" "$work/failing" "$work/failed"
+
+# The user's and the system's git settings, each case alone, must not
+# change the bytes, those for new repositories above all (the archive is
+# made in a scratch repository).  A case is a list of NAME=VALUE: an
+# environment variable, or (in lower case) a setting in the user's git
+# configuration file.  The hostile template, attributes and system file
+# would leave every file out, convert line ends or change modes.
+hostile=$work/hostile
+mkdir -p "$hostile/template/info" "$hostile/xdg/git"
+echo '* export-ignore' >"$hostile/export-nothing"
+cp "$hostile/export-nothing" "$hostile/template/info/attributes"
+cp "$hostile/export-nothing" "$hostile/xdg/git/attributes"
+printf '[core]\n\tautocrlf = true\n[tar]\n\tumask = 0077\n' >"$hostile/template/config"
+printf '[init]\n\tdefaultBranch = no..branch\n[tar]\n\tumask = 0077\n' >"$hostile/system.gitconfig"
+settings=(
+    "GIT_DEFAULT_HASH=sha256"
+    "init.defaultObjectFormat=sha256"
+    "init.defaultBranch=no..branch"
+    "init.templateDir=$hostile/template"
+    "GIT_TEMPLATE_DIR=$hostile/template"
+    "core.attributesFile=$hostile/export-nothing"
+    "XDG_CONFIG_HOME=$hostile/xdg"
+    "core.autocrlf=true core.eol=crlf tar.umask=0077"
+    "GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=init.defaultBranch GIT_CONFIG_VALUE_0=no..branch"
+    "GIT_CONFIG_SYSTEM=$hostile/system.gitconfig"
+)
+case_number=0
+for setting in "${settings[@]}"; do
+    case_number=$((case_number + 1))
+    config=$work/settings-$case_number.gitconfig
+    : >"$config"
+    environment=(GIT_CONFIG_GLOBAL="$config")
+    for word in $setting; do
+        case $word in
+        [A-Z]*) environment+=("$word") ;;
+        *) git config -f "$config" "${word%%=*}" "${word#*=}" ;;
+        esac
+    done
+    check "with ${setting//$work/\$work}: the same tarball, alone in its folder" \
+        same_tarball "$clone" "$work/settings-$case_number" "${environment[@]}"
+done
+
+# A partial clone of the commit (blobless), sparse with packaging/ checked
+# out besides the top (a local git serves a filter only when asked): it
+# lacks files, which the scratch repository could not fetch, so the
+# script fetches them first; where its remote is gone, it refuses.
+partial_clone() {
+    local upload_pack="git -c uploadpack.allowFilter=true upload-pack"
+    git clone -q --no-checkout --sparse --filter=blob:none -u "$upload_pack" \
+        "file://$(cd "$here/.." && pwd)" "$1" &&
+        git -C "$1" config remote.origin.uploadpack "$upload_pack" &&
+        git -C "$1" checkout -q "$commit" && git -C "$1" sparse-checkout add packaging &&
+        git -C "$1" rev-list --objects --no-walk --missing=print "$commit" | grep '^?' >/dev/null
+}
+partial_same_tarball() { partial_clone "$1" && same_tarball "$1" "$1.out"; }
+partial_remote_gone_refused() {
+    partial_clone "$1" && git -C "$1" remote set-url origin "$1.gone" && refused "$1" "$1.out"
+}
+check "a partial clone (--filter=blob:none --sparse), lacking files, makes the same tarball" \
+    partial_same_tarball "$work/partial"
+check "one whose remote is gone is refused in a line, leaving nothing" \
+    partial_remote_gone_refused "$work/partial-gone"
+
+# A repository of sha256 objects, the same history imported: the scratch
+# repository must be of its format.  Tagged as the release, the tarball
+# is the one the clone above makes, tagged too, but for the commit's id
+# in its first header (1024 bytes).
+sha256=$work/sha256
+version=$(basename "$tarball" .tar.gz)
+version=${version#xbm2pbm-}
+version=${version%%-*}
+git init -q --object-format=sha256 "$sha256"
+git -C "$clone" branch -q -f release "$commit"
+git -C "$clone" fast-export --signed-tags=strip refs/heads/release | git -C "$sha256" fast-import --quiet
+git -C "$sha256" checkout -q release
+git -C "$sha256" tag "v$version"
+git -C "$clone" tag -f "v$version" "$commit" >/dev/null
+# Makes the tarball in repository $1 into folder $2 and in clone $3 into
+# folder $4; passes if they differ in the commit's id alone.
+same_but_commit_id() {
+    local name=xbm2pbm-$version.tar.gz
+    (cd "$1" && bash packaging/source_tarball.sh "$2" >/dev/null) &&
+        (cd "$3" && bash packaging/source_tarball.sh "$4" >/dev/null) &&
+        cmp --ignore-initial=1024 <(gzip -dc "$2/$name") <(gzip -dc "$4/$name") &&
+        test "$(git get-tar-commit-id < <(gzip -dc "$2/$name"))" = "$(git -C "$1" rev-parse HEAD)"
+}
+check "a sha256 repository makes the same tarball, but for its commit's id" \
+    same_but_commit_id "$sha256" "$work/sha256-out" "$clone" "$work/tagged"
 
 cd "$tree"
 # GoogleTest, neither installed nor as sources.
