@@ -10,6 +10,8 @@ std::size_t expand_bytes_at(pm_simd level, const unsigned char* packed, std::siz
                             unsigned char* row) {
     // With SSE2 alone the table is as fast as vectors.
     switch (level) {
+    case pm_simd::avx512:
+        return expand_bytes_avx512(packed, bytes, row);
     case pm_simd::avx2:
         return expand_bytes_avx2(packed, bytes, row);
     case pm_simd::ssse3:

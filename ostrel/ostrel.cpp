@@ -177,6 +177,9 @@ void pack_groups(const unsigned char* row, std::size_t groups, unsigned char* pa
     case pm_simd::neon:
         i = pack_groups_neon(row, groups, packed);
         break;
+    case pm_simd::avx512:
+        i = pack_groups_avx512(row, groups, packed);
+        break;
     case pm_simd::avx2:
         i = pack_groups_avx2(row, groups, packed);
         break;

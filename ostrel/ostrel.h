@@ -79,9 +79,10 @@ void pbm_writepbmrow(std::FILE* out, const unsigned char* row, int cols, bool fo
 // set take it when the processor has that set, as this level says; the
 // processor is asked once.  The plain path, taken at `none`, is the
 // reference that every other level must match exactly.  The x86 levels
-// each include the ones before them (SSE2, SSSE3, AVX2); NEON is the level
-// of every 64-bit Arm processor.
-enum class pm_simd { none, sse2, ssse3, avx2, neon };
+// each include the ones before them (SSE2, SSSE3, AVX2, AVX-512 with its
+// byte instructions and VBMI); NEON is the level of every 64-bit Arm
+// processor.
+enum class pm_simd { none, sse2, ssse3, avx2, avx512, neon };
 
 // The level to use: the processor's best, or a test's limit (ostrel_testing.h).
 pm_simd pm_simd_level();

@@ -41,8 +41,15 @@ constexpr int ssse3_bit = 9;    // leaf 1, ecx
 constexpr int osxsave_bit = 27; // leaf 1, ecx: the operating system uses xgetbv
 constexpr int avx_bit = 28;     // leaf 1, ecx
 constexpr int avx2_bit = 5;     // leaf 7, ebx
+constexpr int avx512f_bit = 16;  // leaf 7, ebx
+constexpr int avx512bw_bit = 30; // leaf 7, ebx
+constexpr int avx512vl_bit = 31; // leaf 7, ebx
+constexpr int avx512vbmi_bit = 1; // leaf 7, ecx
 // XCR0 bits 1 and 2: the 128-bit and the upper 256-bit register states.
 constexpr std::uint64_t vector_states = 0x6;
+// And bits 5, 6 and 7: the opmask registers, the upper halves of zmm0 to
+// zmm15, and zmm16 to zmm31.
+constexpr std::uint64_t avx512_states = vector_states | 0xe0;
 
 bool has_bit(std::uint32_t reg, int bit) {
     return (reg >> bit & 1u) != 0;
@@ -57,10 +64,21 @@ bool runs_avx2(std::uint32_t leaf1_ecx) {
            has_bit(leaf7[1], avx2_bit);
 }
 
+// AVX-512 as the decoders use it: the foundation, the byte and word
+// instructions, their 128- and 256-bit forms, and the byte permutations
+// (VBMI); and an operating system that saves the opmask and the 512-bit
+// registers.  Only asked once AVX2 runs.
+bool runs_avx512() {
+    std::uint32_t leaf7[4] = {};
+    return (xcr0() & avx512_states) == avx512_states && cpuid(7, 0, leaf7) &&
+           has_bit(leaf7[1], avx512f_bit) && has_bit(leaf7[1], avx512bw_bit) &&
+           has_bit(leaf7[1], avx512vl_bit) && has_bit(leaf7[2], avx512vbmi_bit);
+}
+
 pm_simd detect() {
     std::uint32_t leaf1[4] = {};
     if (!cpuid(1, 0, leaf1)) return pm_simd::none;
-    if (runs_avx2(leaf1[2])) return pm_simd::avx2;
+    if (runs_avx2(leaf1[2])) return runs_avx512() ? pm_simd::avx512 : pm_simd::avx2;
     if (has_bit(leaf1[2], ssse3_bit)) return pm_simd::ssse3;
     if (has_bit(leaf1[3], sse2_bit)) return pm_simd::sse2;
     return pm_simd::none;
@@ -80,7 +98,8 @@ pm_simd detect() {
 #endif
 
 bool is_x86_level(pm_simd level) {
-    return level == pm_simd::sse2 || level == pm_simd::ssse3 || level == pm_simd::avx2;
+    return level == pm_simd::sse2 || level == pm_simd::ssse3 || level == pm_simd::avx2 ||
+           level == pm_simd::avx512;
 }
 
 // The processor is asked at the first call; the level in use is worked out

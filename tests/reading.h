@@ -109,7 +109,8 @@ inline xbm_reading read_whole_stream(std::FILE* stream) {
 inline std::vector<pm_simd> simd_levels() {
     std::vector<pm_simd> levels;
     for (pm_simd level :
-         {pm_simd::none, pm_simd::sse2, pm_simd::ssse3, pm_simd::avx2, pm_simd::neon}) {
+         {pm_simd::none, pm_simd::sse2, pm_simd::ssse3, pm_simd::avx2, pm_simd::avx512,
+          pm_simd::neon}) {
         if (pm_simd_runs(level)) levels.push_back(level);
     }
     return levels;
@@ -119,6 +120,8 @@ inline const char* level_name(pm_simd level) {
     switch (level) {
     case pm_simd::neon:
         return "neon";
+    case pm_simd::avx512:
+        return "avx512";
     case pm_simd::avx2:
         return "avx2";
     case pm_simd::ssse3:

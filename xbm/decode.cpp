@@ -25,6 +25,8 @@ std::size_t decode_lines(pm_simd level, const line_layout* layout, const unsigne
     switch (level) {
     case pm_simd::neon:
         return decode_lines_neon(layout, in, size, out, max_lines);
+    case pm_simd::avx512:
+        return decode_lines_avx512(layout, in, size, out, max_lines);
     case pm_simd::avx2:
         return decode_lines_avx2(layout, in, size, out, max_lines);
     case pm_simd::ssse3:
@@ -66,7 +68,10 @@ std::size_t run_lines(decode_state* state, pm_simd level, const unsigned char* i
     // AVX2's 256-bit vectors take two lanes, and so do the SSSE3 and NEON
     // decoders, which take lanes two at a time; SSE2 takes one.
     int lanes_per_vector = level == pm_simd::sse2 ? 1 : 2;
-    if (learn_line_layout(in, size, state->x10, lanes_per_vector, layout))
+    bool learned = level == pm_simd::avx512
+                       ? learn_line_layout_avx512(in, size, state->x10, layout)
+                       : learn_line_layout(in, size, state->x10, lanes_per_vector, layout);
+    if (learned)
         lines = decode_lines(level, layout, in, size, out, lines_within(state, values, room));
     if (lines != 0) {
         state->learn_backoff = 1;

@@ -104,6 +104,95 @@ bool make_lanes(line_layout* layout, int values, const std::uint8_t* digits_at, 
     return true;
 }
 
+// Lays out a block of `lines` lines of the shape learned from `in`: its
+// text, its digits, and where each output byte's pair stands.  `digits_at`
+// holds the line's `values` values and gets the block's.
+void lay_out_block(const unsigned char* in, bool x10, int values, int length, int lines,
+                   std::uint8_t* digits_at, line_layout* layout) {
+    std::memset(layout->text, 0, sizeof layout->text);
+    std::memset(layout->digit, 0, sizeof layout->digit);
+    const int digits = x10 ? 4 : 2;
+    for (int line = 1; line < lines; ++line) {
+        for (int v = 0; v < values; ++v)
+            digits_at[line * values + v] = static_cast<std::uint8_t>(digits_at[v] + line * length);
+    }
+    const int line_bytes = x10 ? 2 * values : values;
+    values *= lines;
+    for (int line = 0; line < lines; ++line)
+        std::memcpy(layout->text + static_cast<std::size_t>(line * length), in,
+                    static_cast<std::size_t>(length));
+    for (int v = 0; v < values; ++v)
+        std::memset(layout->digit + digits_at[v], 0xff, static_cast<std::size_t>(digits));
+
+    // X11: one byte a value.  X10: the low byte (last two digits), then the
+    // high byte.
+    layout->bytes = line_bytes * lines;
+    for (int v = 0; v < values; ++v) {
+        auto at = static_cast<std::size_t>(v);
+        if (x10) {
+            layout->pair_at[2 * at] = static_cast<std::uint8_t>(digits_at[at] + 2);
+            layout->pair_at[2 * at + 1] = digits_at[at];
+        } else {
+            layout->pair_at[at] = digits_at[at];
+        }
+    }
+    // Up to a whole number of eights, with a pair that is there.
+    for (int b = layout->bytes; b % 8 != 0; ++b) layout->pair_at[b] = layout->pair_at[0];
+}
+
+// The low `n` bits (n at most 64).
+std::uint64_t low_bits(int n) {
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+// AVX-512's chunks and windows for a block of `length` bytes (64 at least).
+// A window starts at its first digit, or 64 bytes before the block's end if
+// that is sooner, so that its lower half always lies within the block; it
+// takes output bytes while their digits lie within its 128 bytes, 32 at
+// most.  False if the block needs more windows than a layout has.
+bool make_windows(line_layout* layout, int length) {
+    layout->chunks = (length + 63) / 64;
+    for (int c = 0; c < layout->chunks; ++c) {
+        std::uint64_t fixed = 0;
+        for (int b = 0; b < 64 && 64 * c + b < length; ++b) {
+            if (layout->digit[64 * c + b] == 0) fixed |= std::uint64_t{1} << b;
+        }
+        layout->chunk_fixed[c] = fixed;
+    }
+    layout->last_chunk = low_bits(length - 64 * (layout->chunks - 1));
+    layout->windows = 0;
+    for (int out = 0; out < layout->bytes;) {
+        if (layout->windows == windows_max) return false;
+        const int g = layout->windows++;
+        int first = layout->pair_at[out];
+        int last = first + 1;
+        int at = first < length - 64 ? first : length - 64;
+        int n = 0;
+        for (; n < 32 && out + n < layout->bytes; ++n) {
+            int pair = layout->pair_at[out + n];
+            int low = pair < first ? pair : first;
+            int high = pair + 1 > last ? pair + 1 : last;
+            int start = low < length - 64 ? low : length - 64;
+            if (high - start >= 128) break;
+            first = low;
+            last = high;
+            at = start;
+        }
+        layout->window_at[g] = at;
+        layout->window_out[g] = out;
+        layout->window_upper[g] = low_bits(length - at - 64);
+        layout->window_bytes[g] = static_cast<std::uint32_t>(low_bits(n));
+        unsigned char* index = layout->window_index[g];
+        for (int i = 0; i < 32; ++i) {
+            int pair = layout->pair_at[out + (i < n ? i : 0)];
+            index[2 * i] = static_cast<unsigned char>(pair - at);
+            index[2 * i + 1] = static_cast<unsigned char>(pair + 1 - at);
+        }
+        out += n;
+    }
+    return true;
+}
+
 } // namespace
 
 bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int lanes_per_vector,
@@ -126,35 +215,29 @@ bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int 
     // A block shorter than a 256-bit vector is too short to pay.
     if (lines * length < 32) return false;
 
-    std::memset(layout->text, 0, sizeof layout->text);
-    std::memset(layout->digit, 0, sizeof layout->digit);
-    const int digits = x10 ? 4 : 2;
-    for (int line = 1; line < lines; ++line) {
-        for (int v = 0; v < values; ++v)
-            digits_at[line * values + v] = static_cast<std::uint8_t>(digits_at[v] + line * length);
-    }
-    values *= lines;
-    for (int line = 0; line < lines; ++line)
-        std::memcpy(layout->text + static_cast<std::size_t>(line * length), in,
-                    static_cast<std::size_t>(length));
-    for (int v = 0; v < values; ++v)
-        std::memset(layout->digit + digits_at[v], 0xff, static_cast<std::size_t>(digits));
+    lay_out_block(in, x10, values, length, lines, digits_at, layout);
+    if (!make_lanes(layout, values * lines, digits_at, x10)) return false;
+    layout->length = lines * length;
+    return true;
+}
 
-    // X11: one byte a value.  X10: the low byte (last two digits), then the
-    // high byte.
-    layout->bytes = bytes * lines;
-    for (int v = 0; v < values; ++v) {
-        auto at = static_cast<std::size_t>(v);
-        if (x10) {
-            layout->pair_at[2 * at] = static_cast<std::uint8_t>(digits_at[at] + 2);
-            layout->pair_at[2 * at + 1] = digits_at[at];
-        } else {
-            layout->pair_at[at] = digits_at[at];
-        }
-    }
-    // Up to a whole number of eights, with a pair that is there.
-    for (int b = layout->bytes; b % 8 != 0; ++b) layout->pair_at[b] = layout->pair_at[0];
-    if (!make_lanes(layout, values, digits_at, x10)) return false;
+bool learn_line_layout_avx512(const unsigned char* in, std::size_t size, bool x10,
+                              line_layout* layout) {
+    layout->length = 0;
+    int values = 0;
+    int length = 0;
+    std::uint8_t digits_at[block_max];
+    std::size_t limit = size < block_max ? size : block_max;
+    if (!scan_line(in, limit, x10, &values, digits_at, &length)) return false;
+
+    // As many lines as fit: the windows take any number of output bytes,
+    // and the block's fixed costs are shared by more lines.
+    int lines = 1;
+    while (lines < 4 && (lines + 1) * length <= block_max) ++lines;
+    if (lines * length < 64) return false;
+
+    lay_out_block(in, x10, values, length, lines, digits_at, layout);
+    if (!make_windows(layout, lines * length)) return false;
     layout->length = lines * length;
     return true;
 }

@@ -35,6 +35,11 @@ constexpr int block_max = 248;
 constexpr int lane_max = block_max / 8 * 2;
 constexpr int lane_loads_max = 3;
 
+// AVX-512's 64-byte chunks of a block, and its windows of digits (a shape
+// that needs more is not taken).
+constexpr int chunks_max = (block_max + 63) / 64;
+constexpr int windows_max = 8;
+
 struct line_layout {
     int length;     // bytes of one block; 0 while no shape is known
     int bytes;      // bytes of output one block gives
@@ -53,6 +58,24 @@ struct line_layout {
     // only, lets 256-bit vectors take lanes two at a time.
     std::uint8_t lane_load[lane_max + 1][lane_loads_max];
     alignas(32) unsigned char lane_shuffle[lane_loads_max][lane_max + 1][16];
+    // AVX-512 (learn_line_layout_avx512): the shape is checked in 64-byte
+    // chunks, the last one cut at the block's end; per chunk, a bit for each
+    // byte that must equal the learned one.
+    int chunks;
+    std::uint64_t chunk_fixed[chunks_max];
+    std::uint64_t last_chunk; // a bit for each byte of the last chunk
+    // The digits are gathered in windows of 128 bytes: window g starts at
+    // window_at[g], holds window_upper[g]'s bytes of its upper 64 (those
+    // within the block), and gives output bytes window_out[g] on, as many
+    // as window_bytes[g] has bits.  Its index holds per output byte the
+    // places of its two digits in the window, high digit first, and past
+    // the last one the first's again.
+    int windows;
+    int window_at[windows_max];
+    int window_out[windows_max];
+    std::uint64_t window_upper[windows_max];
+    std::uint32_t window_bytes[windows_max];
+    alignas(32) unsigned char window_index[windows_max][64];
 };
 
 // Learns the shape of the line that starts at `in` (at most `size` bytes),
@@ -61,6 +84,11 @@ struct line_layout {
 // path takes.
 bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int lanes_per_vector,
                        line_layout* layout);
+
+// The same for AVX-512: a block of as many lines as fit, at least 64 bytes,
+// and its chunks and windows in place of the lanes.
+bool learn_line_layout_avx512(const unsigned char* in, std::size_t size, bool x10,
+                              line_layout* layout);
 
 // Decodes blocks of `layout`'s shape from `in` (`size` bytes), at most
 // `max_lines` blocks, and returns how many.  Block i gives layout->bytes
@@ -73,6 +101,8 @@ std::size_t decode_lines_ssse3(const line_layout* layout, const unsigned char* i
                                unsigned char* out, std::size_t max_lines);
 std::size_t decode_lines_avx2(const line_layout* layout, const unsigned char* in, std::size_t size,
                               unsigned char* out, std::size_t max_lines);
+std::size_t decode_lines_avx512(const line_layout* layout, const unsigned char* in,
+                                std::size_t size, unsigned char* out, std::size_t max_lines);
 std::size_t decode_lines_neon(const line_layout* layout, const unsigned char* in, std::size_t size,
                               unsigned char* out, std::size_t max_lines);
 
