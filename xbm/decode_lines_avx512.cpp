@@ -1,19 +1,19 @@
 // Blocks of lines with AVX-512 and its byte permutations (VBMI), on 512-bit
-// registers.  The shape is checked in 64-byte chunks, each compared with
-// the learned block under a mask of the bytes that are not digits; the last
-// chunk is loaded through a mask that stops at the block's end.  The digits
-// are gathered a window of 128 bytes at a time (two loads, the upper one
-// through a mask that stops at the block's end) by one permutation across
-// both registers, which puts the two digits of each of up to 32 output
-// bytes side by side, high digit first.  A second permutation, across a
-// 128-byte table indexed by a digit's low seven bits, gives its value, or
-// 0x80 for anything that is not a hex digit; the digits themselves are
-// OR-ed in beside the values, so that one top bit anywhere says that a
-// gathered byte was not a hex digit (its own top bit set included).  A
+// registers.  The shape is checked in 64-byte chunks: each, with 0x7f OR-ed
+// in where a digit stands, must equal the learned chunk with the same, so
+// that a digit position holds a code below 128 and every other byte is the
+// learned one; the last chunk is loaded through a mask that stops at the
+// block's end, so that the bytes past it read as the learned block's
+// zeros.  The digits are gathered a window of 128 bytes at a time (two
+// loads, the upper one through a mask that stops at the block's end) by
+// one permutation across both registers, which puts the two digits of each
+// of up to 32 output bytes side by side, high digit first.  A second
+// permutation, across a 128-byte table indexed by a digit's low seven bits,
+// gives its value, or 0x80 for any code that is no hex digit.  A
 // multiply-add joins each pair into a 16-bit high * 16 + low, and a
 // narrowing store through a mask writes the words' low bytes, exactly the
-// window's output.  A block is counted only when the shape and every digit
-// pass.
+// window's output.  Every check keeps or clears the bits of one 64-bit
+// mask, and a block is counted only when all of them are still set.
 #include "decode_lines.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -47,47 +47,121 @@ __attribute__((target("avx512f"))) __m512i load512(const void* p) {
     return _mm512_loadu_si512(p);
 }
 
-// `chunks`, `windows`: a block's counts when known at compile time, 0 when
-// they are read from the layout.
-template <int chunks_fixed, int windows_fixed>
+// How many blocks of `length` bytes the decoder may try in `size` bytes:
+// at most `max_blocks`, each with line_overread bytes after it.
+std::size_t blocks_within(std::size_t length, std::size_t size, std::size_t max_blocks) {
+    if (size < length + line_overread) return 0;
+    std::size_t fit = (size - line_overread) / length;
+    return fit < max_blocks ? fit : max_blocks;
+}
+
+// One window's digits checked and decoded: its output bytes stored at
+// `out`, and *ok kept only for the bytes of the gathered vector that are hex
+// digits (their codes are below 128, as the shape check makes sure).
+// `index` is the window's, `upper` its upper half's bytes, `bytes` its
+// output bytes.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) inline void
+decode_window(const unsigned char* window, __m512i index, __mmask64 upper, __mmask32 bytes,
+              __m512i codes_low, __m512i codes_high, unsigned char* out, __mmask64* ok) {
+    const __m512i high_low = _mm512_set1_epi16(0x0110); // bytes 16, 1
+    const __m512i top_bit = _mm512_set1_epi8(static_cast<char>(0x80));
+    __m512i digits = _mm512_permutex2var_epi8(load512(window), index,
+                                              _mm512_maskz_loadu_epi8(upper, window + 64));
+    __m512i values = _mm512_permutex2var_epi8(codes_low, digits, codes_high);
+    *ok = _mm512_mask_testn_epi8_mask(*ok, values, top_bit);
+    _mm512_mask_cvtepi16_storeu_epi8(out, bytes, _mm512_maddubs_epi16(values, high_low));
+}
+
+// `ok` kept for the bytes of a chunk that are as the learned block has them
+// (every byte the same, with 0x7f OR-ed in where a digit stands).
+__attribute__((target("avx512f,avx512bw"))) inline __mmask64
+chunk_ok(__mmask64 ok, __m512i chunk, __m512i digit, __m512i learned) {
+    return _mm512_mask_cmpeq_epu8_mask(ok, _mm512_or_si512(chunk, digit), learned);
+}
+
+// 0x7f where a digit of the learned chunk at `at` stands, 0 elsewhere.
+__attribute__((target("avx512f"))) inline __m512i digit_chunk(const line_layout* layout,
+                                                             std::size_t at) {
+    return _mm512_and_si512(load512(layout->digit + at), _mm512_set1_epi8(0x7f));
+}
+
+// The learned chunk at `at`, with 0x7f where a digit stands.
+__attribute__((target("avx512f"))) inline __m512i learned_chunk(const line_layout* layout,
+                                                               std::size_t at) {
+    return _mm512_or_si512(load512(layout->text + at), digit_chunk(layout, at));
+}
+
+// Blocks of four chunks and two windows, the shape of every common
+// writer's lines, with the layout's vectors and masks held in registers.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) std::size_t
-decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t size,
-              unsigned char* out, std::size_t max_blocks) {
+decode_four_chunks_two_windows(const line_layout* layout, const unsigned char* in,
+                               std::size_t size, unsigned char* out, std::size_t max_blocks) {
     const __m512i codes_low = load512(hex_codes.value);
     const __m512i codes_high = load512(hex_codes.value + 64);
-    const __m512i high_low = _mm512_set1_epi16(0x0110); // bytes 16, 1
     const auto length = static_cast<std::size_t>(layout->length);
     const auto bytes = static_cast<std::size_t>(layout->bytes);
-    const int chunks = chunks_fixed != 0 ? chunks_fixed : layout->chunks;
-    const int windows = windows_fixed != 0 ? windows_fixed : layout->windows;
-    const int last = chunks - 1;
+    const __m512i digit0 = digit_chunk(layout, 0);
+    const __m512i digit1 = digit_chunk(layout, 64);
+    const __m512i digit2 = digit_chunk(layout, 128);
+    const __m512i digit3 = digit_chunk(layout, 192);
+    const __m512i learned0 = learned_chunk(layout, 0);
+    const __m512i learned1 = learned_chunk(layout, 64);
+    const __m512i learned2 = learned_chunk(layout, 128);
+    const __m512i learned3 = learned_chunk(layout, 192);
     const __mmask64 last_chunk = layout->last_chunk;
+    const __m512i index0 = load512(layout->window_index[0]);
+    const __m512i index1 = load512(layout->window_index[1]);
+    const auto at0 = static_cast<std::size_t>(layout->window_at[0]);
+    const auto at1 = static_cast<std::size_t>(layout->window_at[1]);
+    const auto out1 = static_cast<std::size_t>(layout->window_out[1]);
+    const __mmask64 upper0 = layout->window_upper[0];
+    const __mmask64 upper1 = layout->window_upper[1];
+    const __mmask32 bytes0 = layout->window_bytes[0];
+    const __mmask32 bytes1 = layout->window_bytes[1];
+    const std::size_t most = blocks_within(length, size, max_blocks);
     std::size_t blocks = 0;
-    for (; blocks < max_blocks && size >= length + line_overread; ++blocks) {
-        __mmask64 wrong = 0;
-        for (int c = 0; c < last; ++c) {
-            wrong |= _mm512_mask_cmpneq_epu8_mask(layout->chunk_fixed[c], load512(in + 64 * c),
-                                                  load512(layout->text + 64 * c));
-        }
-        wrong |= _mm512_mask_cmpneq_epu8_mask(layout->chunk_fixed[last],
-                                              _mm512_maskz_loadu_epi8(last_chunk, in + 64 * last),
-                                              load512(layout->text + 64 * last));
-        __m512i seen = _mm512_setzero_si512(); // top bit: a byte that is no hex digit
-        for (int g = 0; g < windows; ++g) {
-            const unsigned char* window = in + layout->window_at[g];
-            __m512i digits = _mm512_permutex2var_epi8(
-                load512(window), load512(layout->window_index[g]),
-                _mm512_maskz_loadu_epi8(layout->window_upper[g], window + 64));
-            __m512i values = _mm512_permutex2var_epi8(codes_low, digits, codes_high);
-            seen = _mm512_ternarylogic_epi32(seen, digits, values, 0xfe); // a | b | c
-            __m512i words = _mm512_maddubs_epi16(values, high_low);
-            _mm512_mask_cvtepi16_storeu_epi8(out + layout->window_out[g],
-                                             layout->window_bytes[g], words);
-        }
-        wrong |= _mm512_movepi8_mask(seen);
-        if (wrong != 0) break;
+    for (; blocks < most; ++blocks) {
+        __mmask64 ok = chunk_ok(~__mmask64{0}, load512(in), digit0, learned0);
+        ok = chunk_ok(ok, load512(in + 64), digit1, learned1);
+        ok = chunk_ok(ok, load512(in + 128), digit2, learned2);
+        ok = chunk_ok(ok, _mm512_maskz_loadu_epi8(last_chunk, in + 192), digit3, learned3);
+        decode_window(in + at0, index0, upper0, bytes0, codes_low, codes_high, out, &ok);
+        decode_window(in + at1, index1, upper1, bytes1, codes_low, codes_high, out + out1, &ok);
+        if (_kortestc_mask64_u8(ok, ok) == 0) break; // not all set
         in += length;
-        size -= length;
+        out += bytes;
+    }
+    return blocks;
+}
+
+// Blocks of any shape, the counts, vectors and masks read from the layout.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) std::size_t
+decode_any_blocks(const line_layout* layout, const unsigned char* in, std::size_t size,
+                  unsigned char* out, std::size_t max_blocks) {
+    const __m512i codes_low = load512(hex_codes.value);
+    const __m512i codes_high = load512(hex_codes.value + 64);
+    const auto length = static_cast<std::size_t>(layout->length);
+    const auto bytes = static_cast<std::size_t>(layout->bytes);
+    const int last = layout->chunks - 1;
+    const __mmask64 last_chunk = layout->last_chunk;
+    const std::size_t most = blocks_within(length, size, max_blocks);
+    std::size_t blocks = 0;
+    for (; blocks < most; ++blocks) {
+        __mmask64 ok = ~__mmask64{0};
+        for (int c = 0; c < last; ++c) {
+            auto at = static_cast<std::size_t>(64 * c);
+            ok = chunk_ok(ok, load512(in + at), digit_chunk(layout, at), learned_chunk(layout, at));
+        }
+        auto at = static_cast<std::size_t>(64 * last);
+        ok = chunk_ok(ok, _mm512_maskz_loadu_epi8(last_chunk, in + at), digit_chunk(layout, at),
+                      learned_chunk(layout, at));
+        for (int g = 0; g < layout->windows; ++g) {
+            decode_window(in + layout->window_at[g], load512(layout->window_index[g]),
+                          layout->window_upper[g], layout->window_bytes[g], codes_low, codes_high,
+                          out + layout->window_out[g], &ok);
+        }
+        if (_kortestc_mask64_u8(ok, ok) == 0) break; // not all set
+        in += length;
         out += bytes;
     }
     return blocks;
@@ -98,7 +172,9 @@ decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t si
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) std::size_t
 decode_lines_avx512(const line_layout* layout, const unsigned char* in, std::size_t size,
                     unsigned char* out, std::size_t max_lines) {
-    return decode_blocks<0, 0>(layout, in, size, out, max_lines);
+    if (layout->chunks == 4 && layout->windows == 2)
+        return decode_four_chunks_two_windows(layout, in, size, out, max_lines);
+    return decode_any_blocks(layout, in, size, out, max_lines);
 }
 
 #else
