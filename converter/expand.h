@@ -15,6 +15,5 @@ std::size_t expand_bytes_at(pm_simd level, const unsigned char* packed, std::siz
 
 std::size_t expand_bytes_ssse3(const unsigned char* packed, std::size_t bytes, unsigned char* row);
 std::size_t expand_bytes_avx2(const unsigned char* packed, std::size_t bytes, unsigned char* row);
-std::size_t expand_bytes_avx512(const unsigned char* packed, std::size_t bytes,
-                                unsigned char* row);
+std::size_t expand_bytes_avx512(const unsigned char* packed, std::size_t bytes, unsigned char* row);
 std::size_t expand_bytes_neon(const unsigned char* packed, std::size_t bytes, unsigned char* row);

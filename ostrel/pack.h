@@ -10,6 +10,5 @@
 std::size_t pack_groups_sse2(const unsigned char* row, std::size_t groups, unsigned char* packed);
 std::size_t pack_groups_ssse3(const unsigned char* row, std::size_t groups, unsigned char* packed);
 std::size_t pack_groups_avx2(const unsigned char* row, std::size_t groups, unsigned char* packed);
-std::size_t pack_groups_avx512(const unsigned char* row, std::size_t groups,
-                               unsigned char* packed);
+std::size_t pack_groups_avx512(const unsigned char* row, std::size_t groups, unsigned char* packed);
 std::size_t pack_groups_neon(const unsigned char* row, std::size_t groups, unsigned char* packed);

@@ -17,9 +17,8 @@ namespace {
 
 // Packs `groups` groups (at most eight) from `row` into `packed`; elements
 // beyond them are not read.
-__attribute__((target("avx512f,avx512bw"))) void pack_eight_groups(const unsigned char* row,
-                                                                   std::size_t groups,
-                                                                   unsigned char* packed) {
+__attribute__((target("avx512f,avx512bw"))) void
+pack_eight_groups(const unsigned char* row, std::size_t groups, unsigned char* packed) {
     const __m512i reverse = _mm512_set4_epi32(0x08090a0b, 0x0c0d0e0f, 0x00010203, 0x04050607);
     const __m512i lowest = _mm512_set1_epi8(1);
     const __mmask64 elements = groups == 8 ? ~__mmask64{0} : (__mmask64{1} << (8 * groups)) - 1;

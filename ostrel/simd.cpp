@@ -36,14 +36,14 @@ std::uint64_t xcr0() {
 }
 
 // The feature bits that matter here.
-constexpr int sse2_bit = 26;    // leaf 1, edx
-constexpr int ssse3_bit = 9;    // leaf 1, ecx
-constexpr int osxsave_bit = 27; // leaf 1, ecx: the operating system uses xgetbv
-constexpr int avx_bit = 28;     // leaf 1, ecx
-constexpr int avx2_bit = 5;     // leaf 7, ebx
-constexpr int avx512f_bit = 16;  // leaf 7, ebx
-constexpr int avx512bw_bit = 30; // leaf 7, ebx
-constexpr int avx512vl_bit = 31; // leaf 7, ebx
+constexpr int sse2_bit = 26;      // leaf 1, edx
+constexpr int ssse3_bit = 9;      // leaf 1, ecx
+constexpr int osxsave_bit = 27;   // leaf 1, ecx: the operating system uses xgetbv
+constexpr int avx_bit = 28;       // leaf 1, ecx
+constexpr int avx2_bit = 5;       // leaf 7, ebx
+constexpr int avx512f_bit = 16;   // leaf 7, ebx
+constexpr int avx512bw_bit = 30;  // leaf 7, ebx
+constexpr int avx512vl_bit = 31;  // leaf 7, ebx
 constexpr int avx512vbmi_bit = 1; // leaf 7, ecx
 // XCR0 bits 1 and 2: the 128-bit and the upper 256-bit register states.
 constexpr std::uint64_t vector_states = 0x6;

@@ -473,9 +473,9 @@ TEST(reader_fast_path, every_count_of_values_a_line) {
                 // One row a line, and lines enough to learn their shape.
                 int width = per_line * (x10 ? 16 : 8);
                 int height = 48;
-                std::string text = header(std::to_string(width), std::to_string(height)) +
-                                   (x10 ? "static short img_bits[] = {\n"
-                                        : "static char img_bits[] = {\n");
+                std::string text =
+                    header(std::to_string(width), std::to_string(height)) +
+                    (x10 ? "static short img_bits[] = {\n" : "static char img_bits[] = {\n");
                 for (int row = 0; row < height; ++row) {
                     text += indent;
                     for (int i = 0; i < per_line; ++i) {
@@ -542,6 +542,70 @@ TEST(reader_layouts, any_byte_in_place_of_a_digit_or_a_separator) {
         }
     }
     EXPECT_EQ(compared, 5 * 3 * 256 * readings_per_text());
+}
+
+// At every vector level, the vector path decodes three quarters or more of
+// each writer's layout: a check that turned every block away (a mask that
+// cut off a block's last byte, say) would leave every result as it should
+// be.
+TEST(reader_layouts, vectors_take_every_writer_s_lines) {
+    for (pm_simd level : simd_levels()) {
+        if (level == pm_simd::none) continue;
+        pm_limit_simd(level);
+        for (const char* layout : writer_layouts) {
+            std::string text =
+                slurp_file(std::string(FIXTURES_DIR) + "/layouts/" + layout + ".xbm");
+            xbm_vector_bytes_taken();
+            xbm_reading read = read_xbm(text);
+            std::size_t taken = xbm_vector_bytes_taken();
+            EXPECT_EQ(read.message, "") << layout;
+            EXPECT_GE(4 * taken, 3 * read.data.size()) << layout << " at " << level_name(level);
+        }
+    }
+    pm_limit_simd(pm_simd_best());
+}
+
+// The start of text line `line` of the values (0: the one after the
+// declaration).
+std::size_t value_line_start(const std::string& text, int line) {
+    std::size_t at = text.find('\n', text.find('{')) + 1;
+    for (int i = 0; i < line; ++i) at = text.find('\n', at) + 1;
+    return at;
+}
+
+// A fault at every byte of four text lines of each writer's layout, more
+// than a block of the longest the vector paths take, wherever its blocks
+// fall: so at every byte of a block, the last of each 64-byte chunk and the
+// block's own last among them.  In place of the byte: a character that is
+// no digit, one that is a digit, one whose low seven bits are a digit's,
+// a blank and a line end.  And the text cut at every byte of its last five
+// lines, so that its end falls in a block.
+TEST(reader_layouts, a_fault_anywhere_in_a_block) {
+    const char faults[] = {'g', '7', '\xb0', ' ', '\n'};
+    int compared = 0;
+    int texts = 0;
+    for (const char* layout : writer_layouts) {
+        std::string text = slurp_file(std::string(FIXTURES_DIR) + "/layouts/" + layout + ".xbm");
+        for (std::size_t at = value_line_start(text, 8); at < value_line_start(text, 12); ++at) {
+            for (char c : faults) {
+                std::string changed = text;
+                changed[at] = c;
+                ++texts;
+                ASSERT_TRUE(every_way_reads_as_plain(changed, &compared))
+                    << layout << " byte " << static_cast<int>(static_cast<unsigned char>(c))
+                    << " at " << at;
+            }
+        }
+        std::size_t end = text.rfind("};");
+        std::size_t last_lines = end;
+        for (int i = 0; i < 5; ++i) last_lines = text.rfind('\n', last_lines - 1);
+        for (std::size_t cut = last_lines; cut <= end; ++cut) {
+            ++texts;
+            ASSERT_TRUE(every_way_reads_as_plain(text.substr(0, cut), &compared))
+                << layout << " cut at " << cut;
+        }
+    }
+    EXPECT_EQ(compared, texts * readings_per_text());
 }
 
 } // namespace

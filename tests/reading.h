@@ -108,9 +108,8 @@ inline xbm_reading read_whole_stream(std::FILE* stream) {
 // The levels of vector instructions this processor runs, plain first.
 inline std::vector<pm_simd> simd_levels() {
     std::vector<pm_simd> levels;
-    for (pm_simd level :
-         {pm_simd::none, pm_simd::sse2, pm_simd::ssse3, pm_simd::avx2, pm_simd::avx512,
-          pm_simd::neon}) {
+    for (pm_simd level : {pm_simd::none, pm_simd::sse2, pm_simd::ssse3, pm_simd::avx2,
+                          pm_simd::avx512, pm_simd::neon}) {
         if (pm_simd_runs(level)) levels.push_back(level);
     }
     return levels;

@@ -11,6 +11,7 @@
 #include "decode.h"
 
 #include "ostrel.h"
+#include "xbm_testing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,23 +21,33 @@ namespace {
 // The longest wait between two tries at learning, in text lines.
 constexpr int learn_backoff_max = 64;
 
+// Output bytes the vector path has decoded (xbm_vector_bytes_taken).
+std::size_t vector_bytes = 0;
+
 std::size_t decode_lines(pm_simd level, const line_layout* layout, const unsigned char* in,
                          std::size_t size, unsigned char* out, std::size_t max_lines) {
+    std::size_t blocks = 0;
     switch (level) {
     case pm_simd::neon:
-        return decode_lines_neon(layout, in, size, out, max_lines);
+        blocks = decode_lines_neon(layout, in, size, out, max_lines);
+        break;
     case pm_simd::avx512:
-        return decode_lines_avx512(layout, in, size, out, max_lines);
+        blocks = decode_lines_avx512(layout, in, size, out, max_lines);
+        break;
     case pm_simd::avx2:
-        return decode_lines_avx2(layout, in, size, out, max_lines);
+        blocks = decode_lines_avx2(layout, in, size, out, max_lines);
+        break;
     case pm_simd::ssse3:
-        return decode_lines_ssse3(layout, in, size, out, max_lines);
+        blocks = decode_lines_ssse3(layout, in, size, out, max_lines);
+        break;
     case pm_simd::sse2:
-        return decode_lines_sse2(layout, in, size, out, max_lines);
+        blocks = decode_lines_sse2(layout, in, size, out, max_lines);
+        break;
     case pm_simd::none:
         break;
     }
-    return 0;
+    vector_bytes += blocks * static_cast<std::size_t>(layout->bytes);
+    return blocks;
 }
 
 // How many lines fit in `values` values and in `room` bytes of output.
@@ -115,6 +126,12 @@ void x10_store(x10_output* out, const unsigned char* words_bytes, std::size_t wo
 }
 
 } // namespace
+
+std::size_t xbm_vector_bytes_taken() {
+    std::size_t taken = vector_bytes;
+    vector_bytes = 0;
+    return taken;
+}
 
 void decode_state_init(decode_state* state, bool x10) {
     state->x10 = x10;

@@ -193,10 +193,11 @@ bool make_windows(line_layout* layout, int length) {
     return true;
 }
 
-} // namespace
-
-bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int lanes_per_vector,
-                       line_layout* layout) {
+// Learns the shape of the line at `in`, as learn_line_layout says: with
+// lanes of `lanes_per_vector` to a vector, or, `wide`, with AVX-512's
+// chunks and windows and a block of as many lines as fit.
+bool learn_layout(const unsigned char* in, std::size_t size, bool x10, bool wide,
+                  int lanes_per_vector, line_layout* layout) {
     layout->length = 0;
     int values = 0;
     int length = 0;
@@ -204,40 +205,35 @@ bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int 
     std::size_t limit = size < block_max ? size : block_max;
     if (!scan_line(in, limit, x10, &values, digits_at, &length)) return false;
 
-    // As many lines to a block as keep the vectors fullest.
+    // As many lines to a block as keep the vectors fullest; AVX-512's
+    // windows take any number of output bytes, so there as many as fit,
+    // which share the block's fixed costs.
     const int bytes = x10 ? 2 * values : values;
     int lines = 1;
     for (int more = 2; more <= 4 && more * length <= block_max; ++more) {
-        if (operations_per_line(bytes, more, lanes_per_vector) <
-            operations_per_line(bytes, lines, lanes_per_vector))
+        if (wide || operations_per_line(bytes, more, lanes_per_vector) <
+                        operations_per_line(bytes, lines, lanes_per_vector))
             lines = more;
     }
-    // A block shorter than a 256-bit vector is too short to pay.
-    if (lines * length < 32) return false;
+    // A block shorter than a vector is too short to pay.
+    if (lines * length < (wide ? 64 : 32)) return false;
 
     lay_out_block(in, x10, values, length, lines, digits_at, layout);
-    if (!make_lanes(layout, values * lines, digits_at, x10)) return false;
+    if (wide ? !make_windows(layout, lines * length)
+             : !make_lanes(layout, values * lines, digits_at, x10))
+        return false;
     layout->length = lines * length;
     return true;
 }
 
+} // namespace
+
+bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int lanes_per_vector,
+                       line_layout* layout) {
+    return learn_layout(in, size, x10, false, lanes_per_vector, layout);
+}
+
 bool learn_line_layout_avx512(const unsigned char* in, std::size_t size, bool x10,
                               line_layout* layout) {
-    layout->length = 0;
-    int values = 0;
-    int length = 0;
-    std::uint8_t digits_at[block_max];
-    std::size_t limit = size < block_max ? size : block_max;
-    if (!scan_line(in, limit, x10, &values, digits_at, &length)) return false;
-
-    // As many lines as fit: the windows take any number of output bytes,
-    // and the block's fixed costs are shared by more lines.
-    int lines = 1;
-    while (lines < 4 && (lines + 1) * length <= block_max) ++lines;
-    if (lines * length < 64) return false;
-
-    lay_out_block(in, x10, values, length, lines, digits_at, layout);
-    if (!make_windows(layout, lines * length)) return false;
-    layout->length = lines * length;
-    return true;
+    return learn_layout(in, size, x10, true, 0, layout);
 }

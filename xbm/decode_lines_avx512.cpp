@@ -81,21 +81,21 @@ chunk_ok(__mmask64 ok, __m512i chunk, __m512i digit, __m512i learned) {
 
 // 0x7f where a digit of the learned chunk at `at` stands, 0 elsewhere.
 __attribute__((target("avx512f"))) inline __m512i digit_chunk(const line_layout* layout,
-                                                             std::size_t at) {
+                                                              std::size_t at) {
     return _mm512_and_si512(load512(layout->digit + at), _mm512_set1_epi8(0x7f));
 }
 
 // The learned chunk at `at`, with 0x7f where a digit stands.
 __attribute__((target("avx512f"))) inline __m512i learned_chunk(const line_layout* layout,
-                                                               std::size_t at) {
+                                                                std::size_t at) {
     return _mm512_or_si512(load512(layout->text + at), digit_chunk(layout, at));
 }
 
 // Blocks of four chunks and two windows, the shape of every common
 // writer's lines, with the layout's vectors and masks held in registers.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) std::size_t
-decode_four_chunks_two_windows(const line_layout* layout, const unsigned char* in,
-                               std::size_t size, unsigned char* out, std::size_t max_blocks) {
+decode_four_chunks_two_windows(const line_layout* layout, const unsigned char* in, std::size_t size,
+                               unsigned char* out, std::size_t max_blocks) {
     const __m512i codes_low = load512(hex_codes.value);
     const __m512i codes_high = load512(hex_codes.value + 64);
     const auto length = static_cast<std::size_t>(layout->length);

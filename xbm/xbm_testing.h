@@ -4,6 +4,8 @@
 // that only converts bitmaps never calls them.
 #pragma once
 
+#include <cstddef>
+
 // Whether values may be decoded straight from the stream's bytes in memory
 // (the default) or are always read one character at a time.
 void xbm_use_stream_buffer(bool enabled);
@@ -12,3 +14,8 @@ void xbm_use_stream_buffer(bool enabled);
 // default): a stream that can be set back is read ahead into memory of the
 // reader's own, any other a character at a time.
 void xbm_use_portable_reading(bool enabled);
+
+// Output bytes decoded by the vector path since the last call: the tests
+// check that it takes the regular lines it should, since a check that
+// turned every block away would show in no result.
+std::size_t xbm_vector_bytes_taken();
