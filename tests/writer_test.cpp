@@ -92,6 +92,18 @@ TEST(simd, best_level_is_the_processor_s) {
     EXPECT_STREQ(level_name(pm_simd_best()), expected);
 }
 
+// The levels of the processor's family that it lacks are tried by no test
+// here: that shows as this test skipped, naming them, never as a silent pass.
+TEST(simd, levels_not_tried_here) {
+    std::string missing;
+#if defined(__x86_64__) || defined(__i386__)
+    for (pm_simd level : {pm_simd::sse2, pm_simd::ssse3, pm_simd::avx2, pm_simd::avx512}) {
+        if (!pm_simd_runs(level)) missing += std::string(" ") + level_name(level);
+    }
+#endif
+    if (!missing.empty()) GTEST_SKIP() << "not tried, the processor lacks them:" << missing;
+}
+
 // Every level of vector instructions packs rows and expands bytes exactly as
 // the plain way does, for whole vectors and what is left over.  Only an
 // element's lowest bit counts, so the elements here carry other bits too.
