@@ -185,8 +185,9 @@ bool make_windows(line_layout* layout, int length) {
         unsigned char* index = layout->window_index[g];
         for (int i = 0; i < 32; ++i) {
             int pair = layout->pair_at[out + (i < n ? i : 0)];
-            index[2 * i] = static_cast<unsigned char>(pair - at);
-            index[2 * i + 1] = static_cast<unsigned char>(pair + 1 - at);
+            std::size_t slot = 2 * static_cast<std::size_t>(i);
+            index[slot] = static_cast<unsigned char>(pair - at);
+            index[slot + 1] = static_cast<unsigned char>(pair + 1 - at);
         }
         out += n;
     }

@@ -149,10 +149,10 @@ decode_any_blocks(const line_layout* layout, const unsigned char* in, std::size_
     for (; blocks < most; ++blocks) {
         __mmask64 ok = ~__mmask64{0};
         for (int c = 0; c < last; ++c) {
-            auto at = static_cast<std::size_t>(64 * c);
+            std::size_t at = 64 * static_cast<std::size_t>(c);
             ok = chunk_ok(ok, load512(in + at), digit_chunk(layout, at), learned_chunk(layout, at));
         }
-        auto at = static_cast<std::size_t>(64 * last);
+        std::size_t at = 64 * static_cast<std::size_t>(last);
         ok = chunk_ok(ok, _mm512_maskz_loadu_epi8(last_chunk, in + at), digit_chunk(layout, at),
                       learned_chunk(layout, at));
         for (int g = 0; g < layout->windows; ++g) {
