@@ -29,7 +29,15 @@ expand_eight(const unsigned char* packed, std::size_t bytes, unsigned char* row)
 __attribute__((target("avx512f,avx512bw"))) std::size_t
 expand_bytes_avx512(const unsigned char* packed, std::size_t bytes, unsigned char* row) {
     std::size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) expand_eight(packed + i, 8, row + 8 * i);
+    // Two vectors a pass, which halves the loop's own instructions.
+    for (; i + 16 <= bytes; i += 16) {
+        expand_eight(packed + i, 8, row + 8 * i);
+        expand_eight(packed + i + 8, 8, row + 8 * i + 64);
+    }
+    if (i + 8 <= bytes) {
+        expand_eight(packed + i, 8, row + 8 * i);
+        i += 8;
+    }
     if (i < bytes) expand_eight(packed + i, bytes - i, row + 8 * i);
     return bytes;
 }

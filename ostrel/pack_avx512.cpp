@@ -32,7 +32,15 @@ pack_eight_groups(const unsigned char* row, std::size_t groups, unsigned char* p
 __attribute__((target("avx512f,avx512bw"))) std::size_t
 pack_groups_avx512(const unsigned char* row, std::size_t groups, unsigned char* packed) {
     std::size_t i = 0;
-    for (; i + 8 <= groups; i += 8) pack_eight_groups(row + 8 * i, 8, packed + i);
+    // Two vectors a pass, which halves the loop's own instructions.
+    for (; i + 16 <= groups; i += 16) {
+        pack_eight_groups(row + 8 * i, 8, packed + i);
+        pack_eight_groups(row + 8 * i + 64, 8, packed + i + 8);
+    }
+    if (i + 8 <= groups) {
+        pack_eight_groups(row + 8 * i, 8, packed + i);
+        i += 8;
+    }
     if (i < groups) pack_eight_groups(row + 8 * i, groups - i, packed + i);
     return groups;
 }
