@@ -55,30 +55,30 @@ bool has_bit(std::uint32_t reg, int bit) {
     return (reg >> bit & 1u) != 0;
 }
 
-// AVX2 needs the instructions and an operating system that saves the
-// 256-bit registers.
-bool runs_avx2(std::uint32_t leaf1_ecx) {
+// The best of AVX2 and AVX-512, or none: each needs the instructions and an
+// operating system that saves its registers.  AVX-512 as the decoders use
+// it: the foundation, the byte and word instructions, their 128- and
+// 256-bit forms, and the byte permutations (VBMI); the opmask and 512-bit
+// registers saved.  Leaf 7 and XCR0 are read once, as a virtual machine
+// may make each read cost a trip to its host.
+pm_simd wide_level(std::uint32_t leaf1_ecx) {
+    if (!has_bit(leaf1_ecx, osxsave_bit) || !has_bit(leaf1_ecx, avx_bit)) return pm_simd::none;
+    const std::uint64_t saved = xcr0();
     std::uint32_t leaf7[4] = {};
-    return has_bit(leaf1_ecx, osxsave_bit) && has_bit(leaf1_ecx, avx_bit) &&
-           (xcr0() & vector_states) == vector_states && cpuid(7, 0, leaf7) &&
-           has_bit(leaf7[1], avx2_bit);
-}
-
-// AVX-512 as the decoders use it: the foundation, the byte and word
-// instructions, their 128- and 256-bit forms, and the byte permutations
-// (VBMI); and an operating system that saves the opmask and the 512-bit
-// registers.  Only asked once AVX2 runs.
-bool runs_avx512() {
-    std::uint32_t leaf7[4] = {};
-    return (xcr0() & avx512_states) == avx512_states && cpuid(7, 0, leaf7) &&
-           has_bit(leaf7[1], avx512f_bit) && has_bit(leaf7[1], avx512bw_bit) &&
-           has_bit(leaf7[1], avx512vl_bit) && has_bit(leaf7[2], avx512vbmi_bit);
+    if ((saved & vector_states) != vector_states || !cpuid(7, 0, leaf7) ||
+        !has_bit(leaf7[1], avx2_bit))
+        return pm_simd::none;
+    bool avx512 = (saved & avx512_states) == avx512_states && has_bit(leaf7[1], avx512f_bit) &&
+                  has_bit(leaf7[1], avx512bw_bit) && has_bit(leaf7[1], avx512vl_bit) &&
+                  has_bit(leaf7[2], avx512vbmi_bit);
+    return avx512 ? pm_simd::avx512 : pm_simd::avx2;
 }
 
 pm_simd detect() {
     std::uint32_t leaf1[4] = {};
     if (!cpuid(1, 0, leaf1)) return pm_simd::none;
-    if (runs_avx2(leaf1[2])) return runs_avx512() ? pm_simd::avx512 : pm_simd::avx2;
+    pm_simd wide = wide_level(leaf1[2]);
+    if (wide != pm_simd::none) return wide;
     if (has_bit(leaf1[2], ssse3_bit)) return pm_simd::ssse3;
     if (has_bit(leaf1[3], sse2_bit)) return pm_simd::sse2;
     return pm_simd::none;
