@@ -16,6 +16,8 @@
 // mask, and a block is counted only when all of them are still set.
 #include "decode_lines.h"
 
+#include "hex.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 
 #include <cstdint>
@@ -32,11 +34,8 @@ struct hex_code_table {
 constexpr hex_code_table make_hex_code_table() {
     hex_code_table table{};
     for (int c = 0; c < 128; ++c) {
-        int value = 0x80;
-        if (c >= '0' && c <= '9') value = c - '0';
-        if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-        table.value[c] = static_cast<unsigned char>(value);
+        int value = hex_digit_value(c);
+        table.value[c] = static_cast<unsigned char>(value == not_hex ? 0x80 : value);
     }
     return table;
 }
@@ -62,7 +61,9 @@ std::size_t blocks_within(std::size_t length, std::size_t size, std::size_t max_
 // output bytes.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) inline void
 decode_window(const unsigned char* window, __m512i index, __mmask64 upper, __mmask32 bytes,
-              __m512i codes_low, __m512i codes_high, unsigned char* out, __mmask64* ok) {
+              unsigned char* out, __mmask64* ok) {
+    const __m512i codes_low = load512(hex_codes.value);
+    const __m512i codes_high = load512(hex_codes.value + 64);
     const __m512i high_low = _mm512_set1_epi16(0x0110); // bytes 16, 1
     const __m512i top_bit = _mm512_set1_epi8(static_cast<char>(0x80));
     __m512i digits = _mm512_permutex2var_epi8(load512(window), index,
@@ -96,8 +97,6 @@ __attribute__((target("avx512f"))) inline __m512i learned_chunk(const line_layou
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) std::size_t
 decode_four_chunks_two_windows(const line_layout* layout, const unsigned char* in, std::size_t size,
                                unsigned char* out, std::size_t max_blocks) {
-    const __m512i codes_low = load512(hex_codes.value);
-    const __m512i codes_high = load512(hex_codes.value + 64);
     const auto length = static_cast<std::size_t>(layout->length);
     const auto bytes = static_cast<std::size_t>(layout->bytes);
     const __m512i digit0 = digit_chunk(layout, 0);
@@ -125,8 +124,8 @@ decode_four_chunks_two_windows(const line_layout* layout, const unsigned char* i
         ok = chunk_ok(ok, load512(in + 64), digit1, learned1);
         ok = chunk_ok(ok, load512(in + 128), digit2, learned2);
         ok = chunk_ok(ok, _mm512_maskz_loadu_epi8(last_chunk, in + 192), digit3, learned3);
-        decode_window(in + at0, index0, upper0, bytes0, codes_low, codes_high, out, &ok);
-        decode_window(in + at1, index1, upper1, bytes1, codes_low, codes_high, out + out1, &ok);
+        decode_window(in + at0, index0, upper0, bytes0, out, &ok);
+        decode_window(in + at1, index1, upper1, bytes1, out + out1, &ok);
         if (_kortestc_mask64_u8(ok, ok) == 0) break; // not all set
         in += length;
         out += bytes;
@@ -138,8 +137,6 @@ decode_four_chunks_two_windows(const line_layout* layout, const unsigned char* i
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"))) std::size_t
 decode_any_blocks(const line_layout* layout, const unsigned char* in, std::size_t size,
                   unsigned char* out, std::size_t max_blocks) {
-    const __m512i codes_low = load512(hex_codes.value);
-    const __m512i codes_high = load512(hex_codes.value + 64);
     const auto length = static_cast<std::size_t>(layout->length);
     const auto bytes = static_cast<std::size_t>(layout->bytes);
     const int last = layout->chunks - 1;
@@ -157,7 +154,7 @@ decode_any_blocks(const line_layout* layout, const unsigned char* in, std::size_
                       learned_chunk(layout, at));
         for (int g = 0; g < layout->windows; ++g) {
             decode_window(in + layout->window_at[g], load512(layout->window_index[g]),
-                          layout->window_upper[g], layout->window_bytes[g], codes_low, codes_high,
+                          layout->window_upper[g], layout->window_bytes[g],
                           out + layout->window_out[g], &ok);
         }
         if (_kortestc_mask64_u8(ok, ok) == 0) break; // not all set

@@ -4,10 +4,7 @@ namespace {
 
 constexpr hex_digit_table make_hex_digit_table() {
     hex_digit_table table{};
-    for (int c = 0; c < 256; ++c) table.value[c] = not_hex;
-    for (int c = '0'; c <= '9'; ++c) table.value[c] = static_cast<short>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c) table.value[c] = static_cast<short>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c) table.value[c] = static_cast<short>(c - 'A' + 10);
+    for (int c = 0; c < 256; ++c) table.value[c] = static_cast<short>(hex_digit_value(c));
     return table;
 }
 

@@ -6,6 +6,14 @@
 // in it always comes to more than 255.
 constexpr int not_hex = 256;
 
+// The value of character code `c` as a hex digit, or not_hex.
+constexpr int hex_digit_value(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return not_hex;
+}
+
 struct hex_digit_table {
     short value[256];
 };
