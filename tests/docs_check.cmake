@@ -21,6 +21,7 @@ if(NOT SOURCE_DIR OR NOT PROGRAM)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<tree> -DPROGRAM=<xbm2pbm> "
                       "[-DDOCS_DIR=<folder>] -P docs_check.cmake")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/checks.cmake)
 
 set(documents README.md BUILDING.md HACKING.md docs/platforms.md bench/README.md
               fuzz/README.md packaging/README.md)
@@ -579,14 +580,8 @@ foreach(document ${documents})
 endforeach()
 check_messages()
 
-# One line a fault (an error's message would be wrapped).
 get_property(faults GLOBAL PROPERTY faults)
-if(faults)
-  list(JOIN faults "\n" listed)
-  list(LENGTH faults count)
-  message(NOTICE "${listed}")
-  message(FATAL_ERROR "The documents say what is not so (faults above: ${count})")
-endif()
+fail_listed(faults "The documents say what is not so")
 list(LENGTH documents checked)
 message(STATUS "${checked} documents checked: every name and link holds, "
                "the README's options and messages as --help and the manual page give them")

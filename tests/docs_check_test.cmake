@@ -4,6 +4,7 @@
 #     cmake -DSOURCE_DIR=<tree> -DPROGRAM=<xbm2pbm> -DSCRATCH_DIR=<folder> -P docs_check_test.cmake
 # SCRATCH_DIR is emptied and removed.
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/checks.cmake)
 
 # A document, the text the fault replaces (none: the fault is added at the
 # end), the fault, and what the check's line names (a command alone on a
@@ -124,12 +125,6 @@ foreach(i RANGE 0 ${last} 4)
 endforeach()
 file(REMOVE_RECURSE ${SCRATCH_DIR})
 
-# One line a failure (an error's message would be wrapped).
-if(failures)
-  list(JOIN failures "\n" listed)
-  message(NOTICE "${listed}")
-  list(LENGTH failures failed)
-  message(FATAL_ERROR "The documents' check misses what it must catch (failures above: ${failed})")
-endif()
+fail_listed(failures "The documents' check misses what it must catch")
 math(EXPR planted "${count} / 4 - 1")
 message(STATUS "each of ${planted} faults planted alone fails the documents' check at its line")
