@@ -6,11 +6,45 @@
 # Windows line ends.  Plain text here is what the Markdown reads as:
 # headings underlined, paragraphs and list items filled to 76 columns,
 # code blocks as they stand, a table as its first column with the rest
-# indented below, no marks (`code`, **strong**, [links](...)), and no
-# character beyond ASCII, which any Notepad shows.
+# indented below, sub-headings (###) underlined with '~', no marks
+# (`code`, **strong**, [links](...)), and no character beyond ASCII, which
+# any Notepad shows.  Anything else (HTML, another kind of list, a deeper
+# heading, a character with no plain form, ...) stops the configure with
+# a message naming its line (README.md:NN), rather than reach the zip
+# garbled or not at all.
 #     windows_readme(README.md TEMPLATE OUTPUT SECTION...)
 
 set(readme_width 76)
+# Each line carries its origin (README.md:12) before it, between two of
+# this character, until it is rendered.
+string(ASCII 5 readme_mark)
+
+# Sets `result` to `text` with each line's origin before it, the first
+# line being line `line` of `file`.
+function(readme_label text file line result)
+  set(labelled "")
+  while(NOT text STREQUAL "")
+    string(FIND "${text}" "\n" at)
+    if(at LESS 0)
+      string(LENGTH "${text}" at)
+    endif()
+    string(SUBSTRING "${text}" 0 ${at} one)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${text}" ${at} -1 text)
+    string(APPEND labelled "${readme_mark}${file}:${line}${readme_mark}${one}\n")
+    math(EXPR line "${line} + 1")
+  endwhile()
+  set(${result} "${labelled}" PARENT_SCOPE)
+endfunction()
+
+# Sets `result` to the number of the line at which `offset` falls in `text`.
+function(readme_line_at text offset result)
+  string(SUBSTRING "${text}" 0 ${offset} before)
+  string(REGEX REPLACE "[^\n]" "" before "${before}")
+  string(LENGTH "${before}" lines)
+  math(EXPR lines "${lines} + 1")
+  set(${result} ${lines} PARENT_SCOPE)
+endfunction()
 
 # Sets `result` to `text` filled to the width, its first line after
 # `first` and the others after `rest`.
@@ -88,7 +122,77 @@ function(readme_heading heading mark result)
   set(${result} "${heading}\n${rule}\n" PARENT_SCOPE)
 endfunction()
 
-# Sets `result` to the Markdown text `markdown` as plain text.
+# Stops the configure: line `label` holds `what`, which the plain text
+# cannot show.
+function(readme_unrenderable label what line)
+  message(FATAL_ERROR "${label}: the Windows README.txt (packaging/windows_readme.cmake) has no "
+                      "plain form for ${what}:\n  ${line}")
+endfunction()
+
+# Stops the configure if `text`, as it stands in the plain text, holds a
+# character beyond printable ASCII.
+function(readme_check_characters label text line)
+  string(REGEX MATCH "[^ -~]+" beyond "${text}")
+  if(NOT beyond STREQUAL "")
+    readme_unrenderable("${label}" "a character beyond printable ASCII (${beyond})" "${line}")
+  endif()
+endfunction()
+
+# Stops the configure if the Markdown line `line` (not code) holds what the
+# plain text cannot render.  A code span stands as it is; `in_span` says
+# whether one goes on from the line before, and `span_result` is set to
+# whether one goes on to the next.
+function(readme_check label line in_span span_result)
+  set(prose "${line}")
+  if(in_span)
+    string(PREPEND prose "`")
+  endif()
+  string(REGEX REPLACE "`[^`]*`" "" prose "${prose}")
+  set(open OFF)
+  if(prose MATCHES "`")
+    string(REGEX REPLACE "`.*" "" prose "${prose}")
+    set(open ON)
+  endif()
+  string(REPLACE "**" "" unmarked "${prose}")
+
+  set(what "")
+  if(line MATCHES "^####+ ")
+    set(what "a heading below the third level (####)")
+  elseif(line MATCHES "^ *([*+]|[0-9]+[.)]) ")
+    set(what "a list item that does not start with \"- \"")
+  elseif(line MATCHES "^ +- ")
+    set(what "a nested list")
+  elseif(line MATCHES "^ *>")
+    set(what "a block quote")
+  elseif(line MATCHES "^ *(```|~~~)")
+    set(what "a fenced code block (code is indented by four)")
+  elseif(line MATCHES "^ *(--+|=+|\\*\\*\\*+|___+) *$")
+    set(what "a rule, or a heading underlined")
+  elseif(line MATCHES "^\\|" AND NOT line MATCHES "\\|$")
+    set(what "a table row that does not end in |")
+  elseif(line MATCHES "^ *\\[[^]]*\\]:")
+    set(what "a link reference definition")
+  elseif(prose MATCHES "<[A-Za-z/!?]|&[A-Za-z#][A-Za-z0-9]*;")
+    set(what "HTML (a tag, an autolink or an entity)")
+  elseif(prose MATCHES "!\\[")
+    set(what "an image")
+  elseif(prose MATCHES "\\]\\[")
+    set(what "a reference link")
+  elseif(unmarked MATCHES "\\*|~~|(^|[^A-Za-z0-9_])_+[^ _]|[^ _]_+($|[^A-Za-z0-9_])")
+    set(what "emphasis other than **strong**")
+  elseif(prose MATCHES "\\\\[^A-Za-z0-9 ]|\\\\$|  $")
+    set(what "a backslash escape or a hard line break")
+  endif()
+  if(NOT what STREQUAL "")
+    readme_unrenderable("${label}" "${what}" "${line}")
+  endif()
+  readme_plain("${line}" OFF plain)
+  readme_check_characters("${label}" "${plain}" "${line}")
+  set(${span_result} ${open} PARENT_SCOPE)
+endfunction()
+
+# Sets `result` to the Markdown text `markdown`, each line labelled with
+# its origin, as plain text.
 function(readme_text markdown result)
   # Lines as a CMake list: the characters a list gives meaning to are
   # stood in for until each line is taken out.
@@ -108,16 +212,27 @@ function(readme_text markdown result)
   set(rest "")
   set(item "")         # "  " within a list item
   set(in_table OFF)
+  set(in_span OFF)     # a code span goes on from the paragraph's last line
   set(blank OFF)       # a blank line is owed before the next block
   foreach(line IN LISTS lines)
     string(REPLACE "${semicolon}" ";" line "${line}")
     string(REPLACE "${open}" "[" line "${line}")
     string(REPLACE "${close}" "]" line "${line}")
     string(REPLACE "${backslash}" "\\" line "${line}")
+    # The line's origin: the last label before it (a template's line that
+    # a section replaced carries the template's, then the section's).
+    set(label "")
+    if(line MATCHES "${readme_mark}([^${readme_mark}]*)${readme_mark}[^${readme_mark}]*$")
+      set(label "${CMAKE_MATCH_1}")
+    endif()
+    string(REGEX REPLACE "${readme_mark}[^${readme_mark}]*${readme_mark}" "" line "${line}")
+    if(line MATCHES "^ *$")
+      set(line "")
+    endif()
 
     # A paragraph ends at a blank line, a heading, a table, a list item.
     if(NOT paragraph STREQUAL "" AND
-       (line STREQUAL "" OR line MATCHES "^(#|\\||- )"))
+       (line STREQUAL "" OR line MATCHES "^(#+ |\\||- )"))
       readme_plain("${paragraph}" OFF paragraph)
       readme_fill("${paragraph}" "${first}" "${rest}" filled)
       string(APPEND text "${filled}")
@@ -137,17 +252,45 @@ function(readme_text markdown result)
       set(blank OFF)
     endif()
 
+    # Out of a paragraph, a line indented less than a list item's text is
+    # out of the list; indented four more, it is code, which stands as it
+    # is.
+    if(paragraph STREQUAL "" AND NOT line MATCHES "^(#+ |\\||- )")
+      set(in_span OFF)
+      string(REGEX MATCH "^ +" indent "${line}")
+      string(LENGTH "${indent}" indent)
+      string(LENGTH "${item}" item_indent)
+      if(indent LESS item_indent)
+        set(item "")
+        set(item_indent 0)
+      endif()
+      math(EXPR code_indent "${item_indent} + 4")
+      if(indent GREATER_EQUAL code_indent)
+        readme_check_characters("${label}" "${line}" "${line}")
+        string(APPEND text "${line}\n")
+        continue()
+      endif()
+    endif()
+    readme_check("${label}" "${line}" ${in_span} in_span)
+
     if(line MATCHES "^(#+) (.*)$")
-      # The title underlined with '=', a section with '-' after two
-      # blank lines.
+      # The title underlined with '=', a section with '-' after two blank
+      # lines, a sub-heading with '~' after one.
       set(item "")
-      if(CMAKE_MATCH_1 STREQUAL "#")
-        readme_heading("${CMAKE_MATCH_2}" "=" heading)
-      else()
+      string(LENGTH "${CMAKE_MATCH_1}" level)
+      readme_plain("${CMAKE_MATCH_2}" ON heading)
+      if(NOT text STREQUAL "" AND NOT text MATCHES "\n\n$")
+        string(APPEND text "\n")
+      endif()
+      if(level EQUAL 1)
+        readme_heading("${heading}" "=" heading)
+      elseif(level EQUAL 2)
         if(NOT text STREQUAL "")
           string(APPEND text "\n")
         endif()
-        readme_heading("${CMAKE_MATCH_2}" "-" heading)
+        readme_heading("${heading}" "-" heading)
+      else()
+        readme_heading("${heading}" "~" heading)
       endif()
       string(APPEND text "${heading}")
     elseif(line MATCHES "^\\|")
@@ -181,35 +324,15 @@ function(readme_text markdown result)
     elseif(NOT paragraph STREQUAL "")
       string(APPEND paragraph " ${line}")
     else()
-      # Indented less than a list item's text, the line is out of the
-      # list; indented four more, it is code, which stands as it is.
-      string(REGEX MATCH "^ +" indent "${line}")
-      string(LENGTH "${indent}" indent)
-      string(LENGTH "${item}" item_indent)
-      if(indent LESS item_indent)
-        set(item "")
-        set(item_indent 0)
-      endif()
-      math(EXPR code_indent "${item_indent} + 4")
-      if(indent GREATER_EQUAL code_indent)
-        string(APPEND text "${line}\n")
-      else()
-        set(paragraph "${line}")
-        set(first "${item}")
-        set(rest "${item}")
-      endif()
+      set(paragraph "${line}")
+      set(first "${item}")
+      set(rest "${item}")
     endif()
   endforeach()
   if(NOT paragraph STREQUAL "")
     readme_plain("${paragraph}" OFF paragraph)
     readme_fill("${paragraph}" "${first}" "${rest}" filled)
     string(APPEND text "${filled}")
-  endif()
-
-  string(REGEX MATCH "[^\n]*[^\n -~][^\n]*" beyond "${text}")
-  if(NOT beyond STREQUAL "")
-    message(FATAL_ERROR "The Windows README.txt would hold a character beyond ASCII, which "
-                        "packaging/windows_readme.cmake does not turn into one, in:\n${beyond}")
   endif()
   set(${result} "${text}" PARENT_SCOPE)
 endfunction()
@@ -221,12 +344,17 @@ function(windows_readme readme template output)
   string(REPLACE "\r" "" markdown "${markdown}")
   # The opening paragraph: from the first line after the title to the
   # first blank line.
+  string(REGEX MATCH "^# [^\n]*\n+" title "${markdown}")
   string(REGEX MATCH "^# [^\n]*\n+([^\n]+\n)+" README_OPENING "${markdown}")
   string(REGEX REPLACE "^# [^\n]*\n+" "" README_OPENING "${README_OPENING}")
   if(README_OPENING STREQUAL "")
     message(FATAL_ERROR "${readme} has no title and opening paragraph for the Windows README.txt")
   endif()
-  # Each section, from its heading to the next heading.
+  string(LENGTH "${title}" at)
+  readme_line_at("${markdown}" ${at} line)
+  readme_label("${README_OPENING}" ${readme} ${line} README_OPENING)
+  # Each section, from its heading to the next heading of its level or
+  # above: its sub-headings (###) stay in it.
   set(README_SECTIONS "")
   foreach(section ${ARGN})
     string(FIND "${markdown}" "\n## ${section}\n" at)
@@ -235,12 +363,16 @@ function(windows_readme readme template output)
     endif()
     math(EXPR at "${at} + 1")
     string(SUBSTRING "${markdown}" ${at} -1 body)
-    string(REGEX MATCH "^[^\n]*\n(([^#\n][^\n]*)?\n)*" body "${body}")
-    string(APPEND README_SECTIONS "${body}\n")
+    string(REGEX MATCH "^[^\n]*\n(([^#\n][^\n]*|#[^# \n][^\n]*|##[^# \n][^\n]*|###[^\n]*)?\n)*"
+           body "${body}")
+    readme_line_at("${markdown}" ${at} line)
+    readme_label("${body}\n" ${readme} ${line} body)
+    string(APPEND README_SECTIONS "${body}")
   endforeach()
 
   file(READ ${template} head)
   string(REPLACE "\r" "" head "${head}")
+  readme_label("${head}" ${template} 1 head)
   string(CONFIGURE "${head}" head @ONLY)
   readme_text("${head}" text)
   string(REPLACE "\n" "\r\n" text "${text}")
