@@ -32,6 +32,8 @@ set(cases
   README.md           "" "`build/release/xbm/xbm2pbm`"              "`build/release/xbm/xbm2pbm`"
   docs/platforms.md   "" "`build/windows64/converter/unit_tests.exe`"
                                                    "`build/windows64/converter/unit_tests.exe`"
+  # A Windows program's name in a build for another system.
+  README.md           "" "`build/release/converter/xbm2pbm.exe`"    "`build/release/converter/xbm2pbm.exe`"
   docs/platforms.md   "" "[the tests](../test/README.md)"           "../test/README.md,"
   bench/README.md     "" "[presets](../HACKING.md#the-presets)"     "../HACKING.md#the-presets,"
   HACKING.md          "" "    cmake --workflow --preset releases"   "preset releases,"
