@@ -559,9 +559,17 @@ TEST(reader_layouts, vectors_take_every_writer_s_lines) {
         for (const char* layout : writer_layouts) {
             std::string text =
                 slurp_file(std::string(FIXTURES_DIR) + "/layouts/" + layout + ".xbm");
+            // The stream's buffer is the same size everywhere (musl's own is
+            // 1 KiB), so that the buffer's ends split as many blocks.
+            static char storage[4096];
+            std::FILE* stream = scratch_file();
+            ASSERT_NE(stream, nullptr);
+            ASSERT_EQ(std::setvbuf(stream, storage, _IOFBF, sizeof storage), 0);
+            std::fwrite(text.data(), 1, text.size(), stream);
             xbm_vector_bytes_taken();
-            xbm_reading read = read_xbm(text);
+            xbm_reading read = read_again(stream);
             std::size_t taken = xbm_vector_bytes_taken();
+            std::fclose(stream);
             EXPECT_EQ(read.message, "") << layout;
             EXPECT_GE(4 * taken, 3 * read.data.size()) << layout << " at " << level_name(level);
         }
