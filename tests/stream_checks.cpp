@@ -53,13 +53,13 @@ int main() {
             if (way == stream_way::read_ahead) {
                 for (std::size_t blocks : {std::size_t{1}, std::size_t{2}}) {
                     for (bool complete : {true, false}) {
-                        std::vector<unsigned char> expected;
-                        std::string text = block_end_bitmap(x10, blocks, complete, &expected);
+                        std::vector<unsigned char> image;
+                        std::string text = block_end_bitmap(x10, blocks, complete, &image);
                         std::FILE* stream = file_of(text, buffering::full, storage);
                         report(form + ", a file " + (complete ? "complete" : "cut after a value") +
                                    " that ends where block " + std::to_string(blocks) + " ends",
                                stream == nullptr ? "no temporary file"
-                                                 : check_block_end(stream, complete, expected));
+                                                 : check_block_end(stream, complete, image));
                         if (stream != nullptr) std::fclose(stream);
                     }
                 }
