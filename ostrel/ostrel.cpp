@@ -7,6 +7,7 @@
 
 #include "pack.h"
 #include "platform.h"
+#include "stream_position.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -324,8 +325,17 @@ std::FILE* pm_openr(const char* name) {
 void pm_close(std::FILE* stream) {
     if (stream != stdout) {
         if (stream == file_block_owner) file_block_owner = nullptr;
-        // An input stream holds nothing that closing it could lose.
-        (void)std::fclose(stream);
+        // An input stream holds nothing that closing it could lose, but it
+        // may have read ahead of what was used.  A file given as standard
+        // input goes on to whoever reads it next (a second conversion, the
+        // rest of a script), so its offset is left where the stream stands.
+        // A pipe or a terminal has no position, and what was read ahead from
+        // it is gone.
+        stream_position at = 0;
+        if (stream_tell(stream, &at))
+            platform_close_at(stream, at);
+        else
+            (void)std::fclose(stream);
         return;
     }
     // A write error may have been recorded by an earlier write whose errno

@@ -19,6 +19,11 @@ void platform_program_name(char* base);
 // `name` is UTF-8 on Windows (EILSEQ if it is not), bytes elsewhere.
 std::FILE* platform_open(const char* name);
 
+// Closes an input stream whose file stands at `position`, counted from
+// its start, and leaves the file's offset there, whatever the stream read
+// ahead: the file may be shared with whoever reads it next.
+void platform_close_at(std::FILE* stream, long long position);
+
 // Whether `name` names a directory.
 bool platform_is_directory(const char* name);
 

@@ -84,6 +84,16 @@ std::FILE* platform_open(const char* name) {
     return _wfopen(wide.c_str(), L"rb");
 }
 
+void platform_close_at(std::FILE* stream, long long position) {
+    // A copy of the descriptor (a duplicated handle) shares the file's
+    // position and outlives the stream: it is set once closing is done.
+    int kept = _dup(_fileno(stream));
+    (void)std::fclose(stream);
+    if (kept < 0) return;
+    (void)_lseeki64(kept, position, SEEK_SET);
+    (void)_close(kept);
+}
+
 bool platform_is_directory(const char* name) {
     std::wstring wide;
     struct _stat64 status {};

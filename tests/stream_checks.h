@@ -7,7 +7,8 @@
 // way the values were read, wherever the stream's buffer or a block read
 // ahead happens to end, whatever the stream's buffering, in text mode as in
 // binary, with a character put back into the stream before the reader ran,
-// and with the image 3 GiB into its file.
+// and with the image 3 GiB into its file; and once pm_close has closed it,
+// its file must be left where the stream stood.
 #pragma once
 
 #include "reading.h"
@@ -30,6 +31,9 @@
 #include <winioctl.h>
 #else
 #include <sys/stat.h>
+#if defined(HAVE_FILENO_FSTAT)
+#include <unistd.h>
+#endif
 #endif
 
 // The way to a stream's buffer that this C library must get: known from
@@ -183,6 +187,46 @@ inline std::string check_reading(std::FILE* stream, const std::vector<unsigned c
     return "";
 }
 
+// Closes the stream as the program closes its input, with pm_close, and
+// checks that its file's offset is left at `position`, where whoever reads
+// the file next starts.  Where no copy of the descriptor can be kept to
+// look at the offset (newlib's), the stream is only closed.  Returns what
+// is wrong, or an empty text.
+inline std::string close_leaves_file_at(std::FILE* stream, stream_position position) {
+#if defined(_WIN32)
+    int kept = _dup(_fileno(stream));
+#elif defined(HAVE_FILENO_FSTAT)
+    int kept = dup(fileno(stream));
+#else
+    int kept = -1;
+#endif
+    pm_close(stream);
+    if (kept < 0) return "";
+#if defined(_WIN32)
+    stream_position offset = _lseeki64(kept, 0, SEEK_CUR);
+    _close(kept);
+#else
+    stream_position offset = lseek(kept, 0, SEEK_CUR);
+    close(kept);
+#endif
+    if (offset == position) return "";
+    return "closed, its file is at " + std::to_string(offset) + ", not at " +
+           std::to_string(position);
+}
+
+// Reads the image with check_reading, then closes the stream with pm_close,
+// which must leave its file right after the 'Z' that check_reading read.
+inline std::string check_reading_and_close(std::FILE* stream,
+                                           const std::vector<unsigned char>& expected,
+                                           stream_way way, stream_position position) {
+    std::string failure = check_reading(stream, expected, way, position);
+    if (!failure.empty()) {
+        std::fclose(stream);
+        return failure;
+    }
+    return close_leaves_file_at(stream, position + 1);
+}
+
 // Where a buffer or block boundary lies for `way`, counted from the start
 // of the file: the end of the test's stream buffer, or of the first block
 // read ahead, which ends where the file's first block does.
@@ -271,10 +315,10 @@ inline std::string check_file_contract(bool x10, stream_way asked, buffering mod
         std::vector<unsigned char> expected;
         std::string text = contract_bitmap(x10, end, &expected, how);
         std::FILE* stream = text.find('Z') == end ? file_of(text, mode, storage, how) : nullptr;
-        std::string failure =
-            stream == nullptr ? "no such text, or no temporary file"
-                              : check_reading(stream, expected, way, static_cast<stream_position>(end));
-        if (stream != nullptr) std::fclose(stream);
+        std::string failure = stream == nullptr ? "no such text, or no temporary file"
+                                                : check_reading_and_close(
+                                                      stream, expected, way,
+                                                      static_cast<stream_position>(end));
         if (!failure.empty())
             failures += "last value ending at " + std::to_string(end) + ": " + failure + "\n";
     }
@@ -298,16 +342,14 @@ inline std::string check_put_back(bool x10, stream_way asked, buffering mode, op
     if (!same_character) file[0] = 'Q';
     std::FILE* stream = file_of(file, mode, storage, how);
     if (stream == nullptr) return "no temporary file";
-    std::string failure;
     if (std::getc(stream) != file[0] || std::ungetc('#', stream) != '#') {
-        failure = "getc or ungetc failed";
-    } else {
-        ask_for(asked);
-        failure = check_reading(stream, expected, way_taken(asked, true, how),
-                                static_cast<stream_position>(text.find('Z')));
-        ask_for(stream_way::buffer);
+        std::fclose(stream);
+        return "getc or ungetc failed";
     }
-    std::fclose(stream);
+    ask_for(asked);
+    std::string failure = check_reading_and_close(stream, expected, way_taken(asked, true, how),
+                                                  static_cast<stream_position>(text.find('Z')));
+    ask_for(stream_way::buffer);
     return failure;
 }
 

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "stream_buffer.h"
+#include "stream_position.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -39,9 +40,6 @@ enum class stream_way { buffer, read_ahead, characters };
 // a multiple of every stream buffer size in use, so that fread reads
 // straight into it rather than through the stream's own buffer.
 constexpr std::size_t stream_read_ahead_size = std::size_t{1} << 18;
-
-// A position in a stream, in bytes from the start of its file.
-using stream_position = long long;
 
 struct stream_reader {
     std::FILE* stream;
@@ -86,17 +84,6 @@ inline int stream_reader_getc(stream_reader* reader) {
 // Ends the reading: a stream read ahead is set back to just after the last
 // character used, and the block is released.  False when that seek fails.
 bool stream_reader_finish(stream_reader* reader);
-
-// The stream's position, with the C library's widest call for it; false
-// when the stream has none (a pipe) or it cannot be told.
-bool stream_tell(std::FILE* stream, stream_position* position);
-
-// Moves the stream to `position`, counted from its start; false on failure.
-bool stream_seek(std::FILE* stream, stream_position position);
-
-// The bits of a position stream_tell and stream_seek can express: 64 where
-// the C library has 64-bit positions, otherwise those of a long.
-int stream_position_bits();
 
 // For tests: the way the last reading started took.
 stream_way stream_reader_last_way();
