@@ -8,7 +8,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/checks.cmake)
 
 # A document, the text the fault replaces (none: the fault is added at the
 # end), the fault, and what the check's line names (a command alone on a
-# line indented by four is a command block).
+# line indented by four is a command block; none: the text is no fault).
 set(cases
   README.md           "" ""                                         ""
   fuzz/README.md      "" "`XBM2PBM_FUZ` off"                        "XBM2PBM_FUZ,"
@@ -34,6 +34,16 @@ set(cases
                                                    "`build/windows64/converter/unit_tests.exe`"
   # A Windows program's name in a build for another system.
   README.md           "" "`build/release/converter/xbm2pbm.exe`"    "`build/release/converter/xbm2pbm.exe`"
+  # Benchmark variants no build makes: one capped at x86's best level
+  # (AVX-512), one of another processor family's, one under a preset
+  # without benchmarks.  Real ones pass.
+  bench/README.md     "" "`build/release/bench/xbm2pbm_avx512`"     "`build/release/bench/xbm2pbm_avx512`"
+  bench/README.md     "" "`build/windows64/bench/xbm2pbm_avx512.exe`"
+                                                   "`build/windows64/bench/xbm2pbm_avx512.exe`"
+  bench/README.md     "" "`build/aarch64/bench/xbm2pbm_avx2`"       "`build/aarch64/bench/xbm2pbm_avx2`"
+  bench/README.md     "" "`build/debug/bench/xbm2pbm_none`"         "`build/debug/bench/xbm2pbm_none`"
+  bench/README.md     "" "`build/release/bench/xbm2pbm_avx2`, `build/aarch64/bench/xbm2pbm_none`, `build/windows64/bench/xbm2pbm_portable_sse2.exe`"
+                                                                    ""
   docs/platforms.md   "" "[the tests](../test/README.md)"           "../test/README.md,"
   bench/README.md     "" "[presets](../HACKING.md#the-presets)"     "../HACKING.md#the-presets,"
   HACKING.md          "" "    cmake --workflow --preset releases"   "preset releases,"
@@ -60,6 +70,7 @@ function(newlines text result)
 endfunction()
 
 set(failures "")
+set(faults_planted 0)
 list(LENGTH cases count)
 math(EXPR last "${count} - 1")
 foreach(i RANGE 0 ${last} 4)
@@ -91,13 +102,18 @@ foreach(i RANGE 0 ${last} 4)
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DPROGRAM=${PROGRAM}
                           -DDOCS_DIR=${SCRATCH_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/docs_check.cmake
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(planted STREQUAL "" AND replaced STREQUAL "")
+  if(named STREQUAL "")
     if(NOT status EQUAL 0)
-      list(APPEND failures "the documents as they are fail the check")
+      set(what "the documents as they are")
+      if(planted)
+        set(what "${document} with ${planted}, no fault,")
+      endif()
+      list(APPEND failures "${what} fail the check")
       message(NOTICE "${output}")
     endif()
     continue()
   endif()
+  math(EXPR faults_planted "${faults_planted} + 1")
   # One fault, a line of that document's at a line of the fault (where a
   # text was removed: the line after it), naming what was planted.
   newlines("${before}" first_line)
@@ -128,5 +144,4 @@ endforeach()
 file(REMOVE_RECURSE ${SCRATCH_DIR})
 
 fail_listed(failures "The documents' check misses what it must catch")
-math(EXPR planted "${count} / 4 - 1")
-message(STATUS "each of ${planted} faults planted alone fails the documents' check at its line")
+message(STATUS "each of ${faults_planted} faults planted alone fails the documents' check at its line")
