@@ -11,7 +11,8 @@
 # uses; every relative link leads to a file, and to a heading there where
 # it names one.  The README's table of the program's options lists the
 # options --help lists, in its order; its table of messages and the manual
-# page's list hold the same messages with the same meanings
+# page's list hold the same messages with the same meanings, and the
+# program refuses as out of range the dimensions that meaning's bounds say
 # (docs_check_readme.cmake).
 # Each fault is listed, one line each, as <document>:<line>: <fault>; any
 # fault fails.
@@ -709,9 +710,11 @@ foreach(document ${documents})
   endif()
 endforeach()
 check_messages()
+check_dimensions()
 
 get_property(faults GLOBAL PROPERTY faults)
 fail_listed(faults "The documents say what is not so")
 list(LENGTH documents checked)
 message(STATUS "${checked} documents checked: every name and link holds, "
-               "the README's options and messages as --help and the manual page give them")
+               "the README's options and messages as --help and the manual page give them, "
+               "its bounds of the dimensions as the program keeps them")
