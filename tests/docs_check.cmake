@@ -2,15 +2,18 @@
 # and in the commands of indented blocks, every file name (a word with a
 # '/', or ending in an extension such as .cpp or .tar.gz) names something
 # real, a build's output only in the folder where a preset's build makes
-# it; every preset named after --preset is a preset of the kind its
-# command takes; every -D or -U option and name in the first column of a
-# table of options is one a user can set, every other XBM2PBM_ name one the
-# build or the tests use, as a whole word, and every CMAKE_ or CPACK_ name
-# one CMake knows or the build uses; every relative link leads to a file,
-# and to a heading there where it names one.  The README's table of the
-# program's options lists the options --help lists, in its order; its table
-# of messages and the manual page's list hold the same messages with the
-# same meanings (docs_check_readme.cmake).
+# it (nothing of a folder that build leaves out, and of the benchmark
+# variants only those of its processor family); every preset named after
+# --preset is a preset of the kind its command takes; every -D or -U
+# option and name in the first column of a table of options is one a user
+# can set, every other XBM2PBM_ name one the build or the tests use, as a
+# whole word, and every CMAKE_ or CPACK_ name one CMake knows or the build
+# uses; every relative link leads to a file, and to a heading there where
+# it names one.  The README's table of the program's options lists the
+# options --help lists, in its order; its table of messages and the manual
+# page's list hold the same messages with the same meanings, and the
+# program refuses as out of range the dimensions that meaning's bounds say
+# (docs_check_readme.cmake).
 # Each fault is listed, one line each, as <document>:<line>: <fault>; any
 # fault fails.
 #     cmake -DSOURCE_DIR=<tree> -DPROGRAM=<xbm2pbm> [-DDOCS_DIR=<folder>] -P docs_check.cmake
@@ -94,9 +97,28 @@ endforeach()
 list(JOIN tree_paths "\n" tree)
 set(tree "\n${tree}\n")
 
+# The folders the build adds only with an option on (an if(OPTION) around
+# add_subdirectory(folder) at the top), each with its option and the
+# option's default.
+file(READ ${SOURCE_DIR}/CMakeLists.txt top_build)
+string(REGEX MATCHALL "\nif\\([A-Za-z0-9_]+\\)\n *add_subdirectory\\([^)]+\\)\nendif"
+       gated_folders "${top_build}")
+list(TRANSFORM gated_folders REPLACE "^\nif\\(([^)]+)\\)\n *add_subdirectory\\(([^)]+)\\).*"
+     "\\2:\\1")
+set(gate_options "")
+foreach(gated ${gated_folders})
+  string(REGEX REPLACE ".*:" "" option "${gated}")
+  list(APPEND gate_options ${option})
+  set(default_of_${option} OFF)
+  if(top_build MATCHES "option\\(${option} \"[^\"]*\"[ \n]*([A-Z]+)\\)")
+    set(default_of_${option} ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+
 # Presets of each kind, from CMakePresets.json and the files it includes;
 # hidden ones cannot be named on a command line.  Of every configure preset,
-# its binaryDir and those it inherits.
+# its binaryDir, toolchain file, the options above it sets and those it
+# inherits.
 set(preset_files ${SOURCE_DIR}/CMakePresets.json)
 set(index 0)
 list(LENGTH preset_files count)
@@ -133,6 +155,10 @@ while(index LESS count)
                GET "${json}" configurePresets ${i} binaryDir)
         string(JSON toolchain_of_${name} ERROR_VARIABLE none
                GET "${json}" configurePresets ${i} toolchainFile)
+        foreach(option ${gate_options})
+          string(JSON ${option}_of_${name} ERROR_VARIABLE none
+                 GET "${json}" configurePresets ${i} cacheVariables ${option})
+        endforeach()
         string(JSON inherits ERROR_VARIABLE none GET "${json}" configurePresets ${i} inherits)
         if(none)
           set(inherits "")
@@ -146,8 +172,9 @@ while(index LESS count)
   list(LENGTH preset_files count)
 endwhile()
 
-# Sets `result` to a configure preset's `field` (binary_dir, toolchain),
-# or that of the first preset it inherits that has one; empty if none has.
+# Sets `result` to a configure preset's `field` (binary_dir, toolchain, an
+# option), or that of the first preset it inherits that has one; empty if
+# none has.
 function(preset_field preset field result)
   set(value "${${field}_of_${preset}}")
   if(NOT value MATCHES "-NOTFOUND$|^$")
@@ -157,26 +184,30 @@ function(preset_field preset field result)
   set(${result} "" PARENT_SCOPE)
   foreach(parent ${inherits_of_${preset}})
     preset_field(${parent} ${field} value)
-    if(value)
+    if(NOT value STREQUAL "")
       set(${result} "${value}" PARENT_SCOPE)
       return()
     endif()
   endforeach()
 endfunction()
-# The folder each configure preset builds in, from the top of the tree;
-# those of the Windows builds (a MinGW toolchain), whose programs end in
-# .exe, marked.
-set(build_folders "")
-foreach(preset ${configure_presets})
-  preset_field(${preset} binary_dir folder)
-  string(REPLACE "\${presetName}" "${preset}" folder "${folder}")
-  string(REPLACE "\${sourceDir}/" "" folder "${folder}")
-  list(APPEND build_folders ${folder})
-  preset_field(${preset} toolchain toolchain)
-  if(toolchain MATCHES "mingw")
-    set(windows_build_${folder} TRUE)
-  endif()
-endforeach()
+
+# Sets `result` to the processor a toolchain file sets, or one it includes
+# sets first; empty if none does.
+function(toolchain_processor file result)
+  set(${result} "" PARENT_SCOPE)
+  while(EXISTS "${file}" AND NOT IS_DIRECTORY "${file}")
+    file(READ ${file} toolchain)
+    if(toolchain MATCHES "set\\(CMAKE_SYSTEM_PROCESSOR ([^ )]+)\\)")
+      set(${result} ${CMAKE_MATCH_1} PARENT_SCOPE)
+      return()
+    endif()
+    get_filename_component(toolchain_folder ${file} DIRECTORY)
+    if(NOT toolchain MATCHES "include\\(\\\${CMAKE_CURRENT_LIST_DIR}/([^)]+)\\)")
+      return()
+    endif()
+    set(file ${toolchain_folder}/${CMAKE_MATCH_1})
+  endwhile()
+endfunction()
 
 # The build's own placeholders (${variable}, $variable, <placeholder>,
 # @VARIABLE@) as `*`.
@@ -208,6 +239,81 @@ foreach(path ${code_files})
   endif()
 endforeach()
 string(REPLACE ";" "," code "${code}")
+
+# The benchmark variants each processor family's build makes
+# (bench/CMakeLists.txt): the name of each program_variant() call, after
+# the name they share, and where it takes a level, one for each level of
+# the family's list (capped_levels_<family>).  They stand in for the one
+# program their shared add_executable() names.
+set(variant_folder bench)
+file(READ ${SOURCE_DIR}/${variant_folder}/CMakeLists.txt variant_build)
+string(REGEX MATCH "add_executable\\(([A-Za-z0-9_]*)\\\${" shared "${variant_build}")
+set(shared ${CMAKE_MATCH_1})
+list(REMOVE_ITEM programs "${shared}*:${variant_folder}")
+string(REGEX MATCHALL "program_variant\\([^ )]+" suffixes "${variant_build}")
+list(TRANSFORM suffixes REPLACE "^program_variant\\(" "${shared}")
+string(REGEX MATCHALL "set\\(capped_levels_[A-Za-z0-9]+[^)]*\\)" family_lists "${variant_build}")
+set(families "")
+foreach(family_list ${family_lists})
+  string(REGEX MATCHALL "[^ \n()]+" levels "${family_list}")
+  list(POP_FRONT levels command family)
+  string(REPLACE "capped_levels_" "" family ${family})
+  list(APPEND families ${family})
+  set(family_variants_${family} "")
+  foreach(suffix ${suffixes})
+    if(suffix MATCHES "\\\${")
+      foreach(level ${levels})
+        string(REGEX REPLACE "\\\${[^}]*}" "${level}" variant "${suffix}")
+        list(APPEND family_variants_${family} ${variant})
+      endforeach()
+    else()
+      list(APPEND family_variants_${family} ${suffix})
+    endif()
+  endforeach()
+endforeach()
+
+# The folder each configure preset builds in, from the top of the tree;
+# those of the Windows builds (a MinGW toolchain), whose programs end in
+# .exe, marked.  Of each, the folders its build leaves out, and the
+# variants its processor family has: any family's where the preset names
+# no toolchain, and the build's processor is the machine's.
+include(${SOURCE_DIR}/cmake/modules/processor_family.cmake)
+set(build_folders "")
+foreach(preset ${configure_presets})
+  preset_field(${preset} binary_dir folder)
+  string(REPLACE "\${presetName}" "${preset}" folder "${folder}")
+  string(REPLACE "\${sourceDir}/" "" folder "${folder}")
+  list(APPEND build_folders ${folder})
+  set(left_out_${folder} "")
+  foreach(gated ${gated_folders})
+    string(REGEX MATCH "^[^:]*" gated_folder "${gated}")
+    string(REGEX REPLACE ".*:" "" option "${gated}")
+    preset_field(${preset} ${option} built)
+    if(built STREQUAL "")
+      set(built ${default_of_${option}})
+    endif()
+    if(NOT built)
+      list(APPEND left_out_${folder} ${gated_folder})
+    endif()
+  endforeach()
+  preset_field(${preset} toolchain toolchain)
+  if(toolchain MATCHES "mingw")
+    set(windows_build_${folder} TRUE)
+  endif()
+  set(built_families ${families})
+  if(toolchain)
+    string(REPLACE "\${sourceDir}" "${SOURCE_DIR}" toolchain "${toolchain}")
+    toolchain_processor("${toolchain}" processor)
+    if(processor)
+      xbm2pbm_processor_family("${processor}" built_families)
+    endif()
+  endif()
+  set(variants_of_${folder} "")
+  foreach(family ${built_families})
+    list(APPEND variants_of_${folder} ${family_variants_${family}})
+  endforeach()
+endforeach()
+
 # Its identifiers, each once (a -D or -U before one is no part of it).
 string(REGEX REPLACE "-([DU])([A-Z_])" "-\\1 \\2" identifiers "${code}")
 string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" identifiers "${identifiers}")
@@ -312,11 +418,24 @@ function(build_output word result)
       return()
     endif()
     list(SUBLIST parts ${depth} -1 rest)
+    list(GET rest 0 top)
+    if(top IN_LIST left_out_${build_folder})
+      continue()
+    endif()
     list(POP_BACK rest name)
     list(JOIN rest "/" folders)
     set(program "${name}")
     if(windows_build_${build_folder})
       string(REGEX REPLACE "\\.exe$" "" program "${name}")
+    endif()
+    if(folders STREQUAL variant_folder)
+      glob_pattern("${program}" "[^.]*" pattern)
+      foreach(variant ${variants_of_${build_folder}})
+        if(variant MATCHES "^${pattern}$")
+          set(${result} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endforeach()
     endif()
     set(is_program FALSE)
     foreach(made ${programs})
@@ -591,9 +710,11 @@ foreach(document ${documents})
   endif()
 endforeach()
 check_messages()
+check_dimensions()
 
 get_property(faults GLOBAL PROPERTY faults)
 fail_listed(faults "The documents say what is not so")
 list(LENGTH documents checked)
 message(STATUS "${checked} documents checked: every name and link holds, "
-               "the README's options and messages as --help and the manual page give them")
+               "the README's options and messages as --help and the manual page give them, "
+               "its bounds of the dimensions as the program keeps them")

@@ -3,7 +3,8 @@
 # --help lists, option for option in its order; its table of messages and
 # the manual page's list (the tagged paragraphs of its DIAGNOSTICS section)
 # hold the same messages, each with the same meaning once the marks of each
-# format are gone.
+# format are gone; the bounds of `image dimensions out of range` are the
+# program's.
 
 set(manual man/xbm2pbm.1.in)
 
@@ -185,4 +186,86 @@ function(check_messages)
       fault_at(${manual} ${line} "lists the message `${shown_name}`, which README.md does not")
     endif()
   endforeach()
+endfunction()
+
+# The README's meaning of `image dimensions out of range` against the
+# program.  The bounds it writes in digits (a width or height below some
+# number, a width above one, a height above one, an array of more than so
+# many bytes) say which dimensions the program refuses with that message.
+# The program reads a header at each bound and just past it (the other
+# dimension 0, or a few pixels wide for the array), and with each dimension
+# far past any bound, the other 0, and both large; it must refuse exactly
+# what the meaning says.  The first that differs is the fault.
+set(dimensions_message "image dimensions out of range")
+function(check_dimensions)
+  readme_messages(names meanings numbers)
+  list(FIND names "${dimensions_message}" at)
+  if(at LESS 0)
+    return()
+  endif()
+  list(GET meanings ${at} meaning)
+  list(GET numbers ${at} line)
+  set(bounds below width height array)
+  set(patterns "below (-?[0-9,]+)" "width above ([0-9,]+)" "height above ([0-9,]+)"
+               "more than ([0-9,]+) bytes")
+  foreach(bound pattern IN ZIP_LISTS bounds patterns)
+    set(${bound} "")
+    if(meaning MATCHES "${pattern}")
+      string(REPLACE "," "" ${bound} "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(far 1000000000000)
+  set(probes -${far}:0 0:-${far} ${far}:0 0:${far} 1000000:1000000)
+  if(NOT below STREQUAL "")
+    math(EXPR past "${below} - 1")
+    list(APPEND probes ${below}:0 ${past}:0 0:${past})
+  endif()
+  if(NOT width STREQUAL "")
+    math(EXPR past "${width} + 1")
+    list(APPEND probes ${width}:0 ${past}:0)
+  endif()
+  if(NOT height STREQUAL "")
+    math(EXPR past "${height} + 1")
+    list(APPEND probes 0:${height} 0:${past})
+  endif()
+  if(NOT array STREQUAL "")
+    math(EXPR past "${array} / 2 + 1")
+    list(APPEND probes 8:${array} 16:${past})
+  endif()
+  # The header goes in the fault test's scratch folder, or beside the
+  # program: two checks may run at once, never two of one folder.
+  get_filename_component(probe_file ${PROGRAM} DIRECTORY)
+  if(DOCS_DIR)
+    set(probe_file ${DOCS_DIR})
+  endif()
+  set(probe_file ${probe_file}/dimensions_probe.xbm)
+  foreach(probe ${probes})
+    string(REGEX MATCH "^[^:]*" w "${probe}")
+    string(REGEX REPLACE "^[^:]*:" "" h "${probe}")
+    set(said FALSE)
+    if(NOT below STREQUAL "" AND (w LESS below OR h LESS below))
+      set(said TRUE)
+    elseif((NOT width STREQUAL "" AND w GREATER width)
+           OR (NOT height STREQUAL "" AND h GREATER height))
+      set(said TRUE)
+    elseif(NOT array STREQUAL "" AND w GREATER_EQUAL 0 AND h GREATER_EQUAL 0)
+      math(EXPR bytes "(${w} + 7) / 8 * ${h}")
+      if(bytes GREATER array)
+        set(said TRUE)
+      endif()
+    endif()
+    file(WRITE ${probe_file} "#define a_width ${w}\n#define a_height ${h}\nstatic char a_bits[] = {\n")
+    execute_process(COMMAND ${PROGRAM} INPUT_FILE ${probe_file} OUTPUT_QUIET ERROR_VARIABLE message)
+    string(FIND "${message}" "${dimensions_message}" found)
+    set(means "means by `${dimensions_message}`")
+    set(dimensions "a width of ${w} and a height of ${h}")
+    if(found LESS 0 AND said)
+      fault_at(README.md ${line} "${means} ${dimensions}, which the program does not refuse so")
+      break()
+    elseif(found GREATER_EQUAL 0 AND NOT said)
+      fault_at(README.md ${line} "${means} nothing that covers ${dimensions}, which it refuses so")
+      break()
+    endif()
+  endforeach()
+  file(REMOVE ${probe_file})
 endfunction()

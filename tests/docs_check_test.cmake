@@ -6,9 +6,11 @@
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/checks.cmake)
 
-# A document, the text the fault replaces (none: the fault is added at the
-# end), the fault, and what the check's line names (a command alone on a
-# line indented by four is a command block).
+# A document (or two joined by `+`, each planted alike, the check's line
+# being of the first), the text the fault replaces (none: the fault is
+# added at the end), the fault, and what the check's line names (a command
+# alone on a line indented by four is a command block; none: the text is no
+# fault).
 set(cases
   README.md           "" ""                                         ""
   fuzz/README.md      "" "`XBM2PBM_FUZ` off"                        "XBM2PBM_FUZ,"
@@ -34,6 +36,16 @@ set(cases
                                                    "`build/windows64/converter/unit_tests.exe`"
   # A Windows program's name in a build for another system.
   README.md           "" "`build/release/converter/xbm2pbm.exe`"    "`build/release/converter/xbm2pbm.exe`"
+  # Benchmark variants no build makes: one capped at x86's best level
+  # (AVX-512), one of another processor family's, one under a preset
+  # without benchmarks.  Real ones pass.
+  bench/README.md     "" "`build/release/bench/xbm2pbm_avx512`"     "`build/release/bench/xbm2pbm_avx512`"
+  bench/README.md     "" "`build/windows64/bench/xbm2pbm_avx512.exe`"
+                                                   "`build/windows64/bench/xbm2pbm_avx512.exe`"
+  bench/README.md     "" "`build/aarch64/bench/xbm2pbm_avx2`"       "`build/aarch64/bench/xbm2pbm_avx2`"
+  bench/README.md     "" "`build/debug/bench/xbm2pbm_none`"         "`build/debug/bench/xbm2pbm_none`"
+  bench/README.md     "" "`build/release/bench/xbm2pbm_avx2`, `build/aarch64/bench/xbm2pbm_none`, `build/windows64/bench/xbm2pbm_portable_sse2.exe`"
+                                                                    ""
   docs/platforms.md   "" "[the tests](../test/README.md)"           "../test/README.md,"
   bench/README.md     "" "[presets](../HACKING.md#the-presets)"     "../HACKING.md#the-presets,"
   HACKING.md          "" "    cmake --workflow --preset releases"   "preset releases,"
@@ -50,7 +62,15 @@ set(cases
   README.md           "| `out of memory` |" "| `no memory` | x |\n| `out of memory` |"
                                                                     "`no memory`, which man/"
   man/xbm2pbm.1.in    ".SH EXIT STATUS" ".TP\n.B no memory\nThe image is too large.\n.SH EXIT STATUS"
-                                                                    "`no memory`, which README.md")
+                                                                    "`no memory`, which README.md"
+  # The bounds of the dimensions against the program, in both documents
+  # alike: one too low, one too high, one case left out.
+  README.md+man/xbm2pbm.1.in "height above 2,147,483,647" "height above 2,147,483,639"
+                                                   "height of 2147483640, which the program does not"
+  README.md+man/xbm2pbm.1.in "width above 2,147,483,640" "width above 2,147,483,648"
+                                                   "covers a width of 2147483648 and a height of 0,"
+  README.md+man/xbm2pbm.1.in "height above 2,147,483,647" "tall height"
+                                                   "covers a width of 0 and a height of 1000000000000,")
 
 # The number of line ends in a text.
 function(newlines text result)
@@ -60,6 +80,7 @@ function(newlines text result)
 endfunction()
 
 set(failures "")
+set(faults_planted 0)
 list(LENGTH cases count)
 math(EXPR last "${count} - 1")
 foreach(i RANGE 0 ${last} 4)
@@ -71,33 +92,47 @@ foreach(i RANGE 0 ${last} 4)
   list(GET cases ${k} planted)
   list(GET cases ${l} named)
   file(REMOVE_RECURSE ${SCRATCH_DIR})
-  file(READ ${SOURCE_DIR}/${document} text)
-  # The fault replaces its text, or follows the document after a blank line.
-  if(replaced STREQUAL "")
-    set(before "${text}\n")
-    set(after "\n")
-  else()
-    string(FIND "${text}" "${replaced}" at)
-    if(at LESS 0)
-      list(APPEND failures "${document} has no `${replaced}` to plant a fault in")
-      continue()
+  set(at 0)
+  string(REPLACE "+" ";" planted_in "${document}")
+  list(REVERSE planted_in)
+  foreach(each ${planted_in})
+    set(document ${each})
+    file(READ ${SOURCE_DIR}/${document} text)
+    # The fault replaces its text, or follows the document after a blank line.
+    if(replaced STREQUAL "")
+      set(before "${text}\n")
+      set(after "\n")
+    else()
+      string(FIND "${text}" "${replaced}" at)
+      if(at LESS 0)
+        list(APPEND failures "${document} has no `${replaced}` to plant a fault in")
+        break()
+      endif()
+      string(SUBSTRING "${text}" 0 ${at} before)
+      string(LENGTH "${replaced}" length)
+      math(EXPR at "${at} + ${length}")
+      string(SUBSTRING "${text}" ${at} -1 after)
     endif()
-    string(SUBSTRING "${text}" 0 ${at} before)
-    string(LENGTH "${replaced}" length)
-    math(EXPR at "${at} + ${length}")
-    string(SUBSTRING "${text}" ${at} -1 after)
+    file(WRITE ${SCRATCH_DIR}/${document} "${before}${planted}${after}")
+  endforeach()
+  if(at LESS 0)
+    continue()
   endif()
-  file(WRITE ${SCRATCH_DIR}/${document} "${before}${planted}${after}")
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DPROGRAM=${PROGRAM}
                           -DDOCS_DIR=${SCRATCH_DIR} -P ${CMAKE_CURRENT_LIST_DIR}/docs_check.cmake
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(planted STREQUAL "" AND replaced STREQUAL "")
+  if(named STREQUAL "")
     if(NOT status EQUAL 0)
-      list(APPEND failures "the documents as they are fail the check")
+      set(what "the documents as they are")
+      if(planted)
+        set(what "${document} with ${planted}, no fault,")
+      endif()
+      list(APPEND failures "${what} fail the check")
       message(NOTICE "${output}")
     endif()
     continue()
   endif()
+  math(EXPR faults_planted "${faults_planted} + 1")
   # One fault, a line of that document's at a line of the fault (where a
   # text was removed: the line after it), naming what was planted.
   newlines("${before}" first_line)
@@ -128,5 +163,4 @@ endforeach()
 file(REMOVE_RECURSE ${SCRATCH_DIR})
 
 fail_listed(failures "The documents' check misses what it must catch")
-math(EXPR planted "${count} / 4 - 1")
-message(STATUS "each of ${planted} faults planted alone fails the documents' check at its line")
+message(STATUS "each of ${faults_planted} faults planted alone fails the documents' check at its line")
