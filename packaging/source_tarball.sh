@@ -11,10 +11,11 @@
 # day and hash as well (xbm2pbm-<version>-git<yyyymmdd>-<12 hex
 # digits>.tar.gz), so that two different tarballs never share a name.  A
 # tree with changes not committed is refused: the release is a commit; so
-# is a clone that lacks files of the commit and cannot fetch them.  What
-# the name needs is read from the commit, not the checkout, which may be
-# sparse.  A refusal is one line and status 1, before anything is written.
-# The tarball appears only complete; its path is printed.
+# is a clone that lacks files of the commit and cannot fetch them, and a
+# DIR that cannot take the tarball.  What the name needs is read from the
+# commit, not the checkout, which may be sparse.  A refusal is one line and
+# status 1, before anything is written.  The tarball appears only complete;
+# its path is printed.
 #     packaging/source_tarball.sh DIR
 #     packaging/source_tarball.sh --name     (prints the file name alone)
 set -euo pipefail
@@ -26,7 +27,10 @@ refuse() {
     echo "packaging/source_tarball.sh: $1" >&2
     exit 1
 }
-[ "$1" = --name ] || dest=$(realpath -m "$1")
+if [ "$1" != --name ]; then
+    [ -n "$1" ] || refuse "the folder's name is empty"
+    dest=$(realpath -m -- "$1")
+fi
 cd "$(dirname "$0")/.."
 
 commit=$(git rev-parse -q --verify 'HEAD^{commit}' 2>/dev/null) ||
@@ -48,6 +52,20 @@ if [ "$1" = --name ]; then
     echo "$name.tar.gz"
     exit 0
 fi
+
+# DIR must be a folder this user can write in, or one that mkdir -p can
+# make: the nearest path above it that exists (or is a link) is a folder
+# this user can write in.  A folder of the tarball's name would take it in.
+above=$dest
+while [ ! -e "$above" ] && [ ! -L "$above" ]; do
+    above=$(dirname "$above")
+done
+if [ ! -d "$above" ]; then
+    [ "$above" = "$dest" ] || refuse "$1 is under $above, which is not a folder"
+    refuse "$1 is not a folder"
+fi
+[ -w "$above" ] && [ -x "$above" ] || refuse "no permission to write in $above"
+[ ! -d "$dest/$name.tar.gz" ] || refuse "$1 holds a folder named $name.tar.gz"
 
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     refuse "the tree has changes not committed"

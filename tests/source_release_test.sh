@@ -26,7 +26,8 @@
 # the user's and the system's git settings (for new repositories among
 # them), and so does a partial clone (blobless and sparse, or without
 # trees and sparse with the script alone), while one whose remote is gone
-# is refused in a line, leaving nothing; a repository of sha256 objects
+# is refused in a line, leaving nothing; so is each of a table of
+# folders that cannot take the tarball; a repository of sha256 objects
 # with the same history makes the same tarball but for the commit's id.
 #     source_release_test.sh TARBALL
 set -euo pipefail
@@ -152,6 +153,33 @@ for setting in "${settings[@]}"; do
     done
     check "with ${setting//$work/\$work}: the same tarball, alone in its folder" \
         same_tarball "$clone" "$work/settings-$case_number" "${environment[@]}"
+done
+
+# Folders that cannot take the tarball, each with what its refusal says,
+# run as a user the permissions bind (root runs them as nobody, whom the
+# clone's owner does not stop).
+touch "$dests/file"
+mkdir -p "$dests/taken/$(basename "$tarball")" "$dests/read-only"
+chmod 555 "$dests/read-only"
+bound=()
+if [ "$(id -u)" -eq 0 ]; then
+    chmod go+x "$work"
+    chmod -R go+rX "$clone" "$dests"
+    bound=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/nonexistent
+           GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0='*')
+fi
+destinations=(
+    "a file|$dests/file|is not a folder"
+    "a path under a file|$dests/file/new/folder|is under $dests/file, which is not a folder"
+    "a folder without write permission|$dests/read-only|no permission to write in $dests/read-only"
+    "a new folder in it|$dests/read-only/new|no permission to write in $dests/read-only"
+    "a folder holding a folder of the tarball's name|$dests/taken|holds a folder named"
+    "an empty name||the folder's name is empty"
+)
+for destination in "${destinations[@]}"; do
+    IFS='|' read -r what folder says <<<"$destination"
+    check "$what as DIR: refused in a line, leaving everything as it was" \
+        refused "$clone" "$folder" "$says" "${bound[@]}"
 done
 
 # Partial clones of the commit, each lacking files, which the scratch
