@@ -64,8 +64,8 @@ if [ ! -d "$above" ]; then
     [ "$above" = "$dest" ] || refuse "$1 is under $above, which is not a folder"
     refuse "$1 is not a folder"
 fi
-[ -w "$above" ] && [ -x "$above" ] || refuse "no permission to write in $above"
 [ ! -d "$dest/$name.tar.gz" ] || refuse "$1 holds a folder named $name.tar.gz"
+[ -w "$above" ] && [ -x "$above" ] || refuse "no permission to write in $above"
 
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     refuse "the tree has changes not committed"
