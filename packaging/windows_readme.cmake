@@ -9,9 +9,10 @@
 # indented below, sub-headings (###) underlined with '~', no marks
 # (`code`, **strong**, [links](...)), and no character beyond ASCII, which
 # any Notepad shows.  Anything else (HTML, another kind of list, a deeper
-# heading, a code span that does not close, a character with no plain
-# form, ...) stops the configure with a message naming its line
-# (README.md:NN), rather than reach the zip garbled or not at all.
+# heading, a level-1 heading inside a section, a code span that does not
+# close, a character with no plain form, ...) stops the configure with a
+# message naming its line (README.md:NN), rather than reach the zip
+# garbled or not at all.
 #     windows_readme(README.md TEMPLATE OUTPUT SECTION...)
 
 set(readme_width 76)
@@ -414,9 +415,19 @@ function(windows_readme readme template output)
       message(FATAL_ERROR "${readme} has no section \"## ${section}\" for the Windows README.txt")
     endif()
     math(EXPR at "${at} + 1")
-    string(SUBSTRING "${markdown}" ${at} -1 body)
+    string(SUBSTRING "${markdown}" ${at} -1 from)
     string(REGEX MATCH "^[^\n]*\n(([^#\n][^\n]*|#[^# \n][^\n]*|##[^# \n][^\n]*|###[^\n]*)?\n)*"
-           body "${body}")
+           body "${from}")
+    # A level-1 heading would end it, the rest of it lost: the title is
+    # README.md's one level-1 heading.
+    string(LENGTH "${body}" length)
+    string(SUBSTRING "${from}" ${length} -1 next)
+    if(next MATCHES "^(#( [^\n]*)?)(\n|$)")
+      math(EXPR end "${at} + ${length}")
+      readme_line_at("${markdown}" ${end} end)
+      readme_unrenderable("${readme}:${end}" "a level-1 heading inside the section \"${section}\""
+                          "${CMAKE_MATCH_1}")
+    endif()
     readme_line_at("${markdown}" ${at} line)
     readme_label("${body}\n" ${readme} ${line} body)
     string(APPEND README_SECTIONS "${body}")
