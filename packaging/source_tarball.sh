@@ -11,9 +11,11 @@
 # day and hash as well (xbm2pbm-<version>-git<yyyymmdd>-<12 hex
 # digits>.tar.gz), so that two different tarballs never share a name.  A
 # tree with changes not committed is refused: the release is a commit; so
-# is a clone that lacks files of the commit and cannot fetch them.  A
-# refusal is one line and status 1, before anything is written.  The
-# tarball appears only complete; its path is printed.
+# is a clone that lacks files of the commit and cannot fetch them, and a
+# DIR that cannot take the tarball.  What the name needs is read from the
+# commit, not the checkout, which may be sparse.  A refusal is one line and
+# status 1, before anything is written.  The tarball appears only complete;
+# its path is printed.
 #     packaging/source_tarball.sh DIR
 #     packaging/source_tarball.sh --name     (prints the file name alone)
 set -euo pipefail
@@ -21,29 +23,53 @@ if [ $# -ne 1 ]; then
     echo "usage: packaging/source_tarball.sh DIR | --name" >&2
     exit 2
 fi
-[ "$1" = --name ] || dest=$(realpath -m "$1")
-cd "$(dirname "$0")/.."
 refuse() {
     echo "packaging/source_tarball.sh: $1" >&2
     exit 1
 }
+if [ "$1" != --name ]; then
+    [ -n "$1" ] || refuse "the folder's name is empty"
+    dest=$(realpath -m -- "$1")
+fi
+cd "$(dirname "$0")/.."
 
-version=$(sed -n 's/^project(xbm2pbm VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+commit=$(git rev-parse -q --verify 'HEAD^{commit}' 2>/dev/null) ||
+    refuse "no commit checked out: the source release is made in a git clone"
+# The version, from the commit's CMakeLists.txt as git stores it (cat-file
+# applies no filter or setting); a partial clone fetches it if it lacks it.
+if ! why=$(git cat-file -e "$commit:CMakeLists.txt" 2>&1); then
+    refuse "cannot read CMakeLists.txt from the commit: $(sed 's/^fatal: //' <<<"$why" | tail -n 1)"
+fi
+cmakelists=$(git cat-file blob "$commit:CMakeLists.txt")
+version=$(sed -n 's/^project(xbm2pbm VERSION \([0-9.]*\) .*/\1/p' <<<"$cmakelists")
 [ -n "$version" ] || refuse "no version in CMakeLists.txt"
 name=xbm2pbm-$version
-if ! git describe --exact-match --tags --match "v$version" HEAD >/dev/null 2>&1; then
-    day=$(TZ=UTC0 git log -1 --no-show-signature --format=%cd --date=format-local:%Y%m%d HEAD)
-    name=$name-git$day-$(git rev-parse --short=12 HEAD)
+if ! git describe --exact-match --tags --match "v$version" "$commit" >/dev/null 2>&1; then
+    day=$(TZ=UTC0 git log -1 --no-show-signature --format=%cd --date=format-local:%Y%m%d "$commit")
+    name=$name-git$day-$(git rev-parse --short=12 "$commit")
 fi
 if [ "$1" = --name ]; then
     echo "$name.tar.gz"
     exit 0
 fi
 
+# DIR must be a folder this user can write in, or one that mkdir -p can
+# make: the nearest path above it that exists (or is a link) is a folder
+# this user can write in.  A folder of the tarball's name would take it in.
+above=$dest
+while [ ! -e "$above" ] && [ ! -L "$above" ]; do
+    above=$(dirname "$above")
+done
+if [ ! -d "$above" ]; then
+    [ "$above" = "$dest" ] || refuse "$1 is under $above, which is not a folder"
+    refuse "$1 is not a folder"
+fi
+[ ! -d "$dest/$name.tar.gz" ] || refuse "$1 holds a folder named $name.tar.gz"
+[ -w "$above" ] && [ -x "$above" ] || refuse "no permission to write in $above"
+
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     refuse "the tree has changes not committed"
 fi
-commit=$(git rev-parse --verify HEAD^{commit})
 
 # A partial clone may lack objects of the commit (the files outside a
 # sparse checkout), which the scratch repository below could not fetch:

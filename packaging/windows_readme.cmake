@@ -9,8 +9,9 @@
 # indented below, sub-headings (###) underlined with '~', no marks
 # (`code`, **strong**, [links](...)), and no character beyond ASCII, which
 # any Notepad shows.  Anything else (HTML, another kind of list, a deeper
-# heading, a character with no plain form, ...) stops the configure with
-# a message naming its line (README.md:NN), rather than reach the zip
+# heading, a level-1 heading inside a section, a code span that does not
+# close, a character with no plain form, ...) stops the configure with a
+# message naming its line (README.md:NN), rather than reach the zip
 # garbled or not at all.
 #     windows_readme(README.md TEMPLATE OUTPUT SECTION...)
 
@@ -18,6 +19,9 @@ set(readme_width 76)
 # Each line carries its origin (README.md:12) before it, between two of
 # this character, until it is rendered.
 string(ASCII 5 readme_mark)
+# A code span, once found, stands between these two until it is rendered.
+string(ASCII 6 readme_code_open)
+string(ASCII 7 readme_code_close)
 
 # Sets `result` to `text` with each line's origin before it, the first
 # line being line `line` of `file`.
@@ -79,6 +83,54 @@ function(readme_fill text first rest result)
   set(${result} "${filled}${prefix}${text}\n" PARENT_SCOPE)
 endfunction()
 
+# Sets `result` to `text` with each code span in it between the two marks
+# of code: a run of backticks opens one and the next run of exactly as
+# many closes it; what is between stands as written, less one space at
+# each end where both have one and it is not all spaces.  A run that no
+# run closes stands as written where `unclosed` is LITERAL; where it is
+# OPEN, the span goes on past the text's end (the rest of the text is its,
+# without the closing mark), and `open_result` is set to the run.
+function(readme_spans text unclosed result open_result)
+  set(marked "")
+  set(open "")
+  while(text MATCHES "^([^`]*)(`+)(.*)$")
+    string(APPEND marked "${CMAKE_MATCH_1}")
+    set(run "${CMAKE_MATCH_2}")
+    set(text "${CMAKE_MATCH_3}")
+    string(LENGTH "${run}" length)
+    set(code "")
+    set(rest "${text}")
+    set(closed OFF)
+    while(rest MATCHES "^([^`]*)(`+)(.*)$")
+      string(APPEND code "${CMAKE_MATCH_1}")
+      set(rest "${CMAKE_MATCH_3}")
+      string(LENGTH "${CMAKE_MATCH_2}" other)
+      if(other EQUAL length)
+        set(closed ON)
+        break()
+      endif()
+      string(APPEND code "${CMAKE_MATCH_2}")
+    endwhile()
+    if(closed)
+      if(NOT code MATCHES "^ *$")
+        if(code MATCHES "^ (.*) $")
+          set(code "${CMAKE_MATCH_1}")
+        endif()
+      endif()
+      string(APPEND marked "${readme_code_open}${code}${readme_code_close}")
+      set(text "${rest}")
+    elseif(unclosed STREQUAL "OPEN")
+      string(APPEND marked "${readme_code_open}${text}")
+      set(open "${run}")
+      set(text "")
+    else()
+      string(APPEND marked "${run}")
+    endif()
+  endwhile()
+  set(${result} "${marked}${text}" PARENT_SCOPE)
+  set(${open_result} "${open}" PARENT_SCOPE)
+endfunction()
+
 # Sets `result` to the Markdown text `text` without its marks; code of
 # more than one word is quoted, but in a term (a table's first column).  A
 # "(see [...](...))" that sends the reader to another document of the
@@ -90,29 +142,13 @@ function(readme_plain text term result)
   string(REPLACE "`LICENSE`" "LICENSE.txt" text "${text}")
   string(REPLACE "**" "" text "${text}")
   string(REPLACE "−" "-" text "${text}")
-  set(plain "")
-  while(1)
-    string(FIND "${text}" "`" at)
-    if(at LESS 0)
-      break()
-    endif()
-    string(SUBSTRING "${text}" 0 ${at} before)
-    math(EXPR at "${at} + 1")
-    string(SUBSTRING "${text}" ${at} -1 text)
-    string(FIND "${text}" "`" at)
-    string(SUBSTRING "${text}" 0 ${at} code)
-    if(at GREATER_EQUAL 0)
-      math(EXPR at "${at} + 1")
-      string(SUBSTRING "${text}" ${at} -1 text)
-    else()
-      set(text "")
-    endif()
-    if(NOT term AND code MATCHES " ")
-      set(code "\"${code}\"")
-    endif()
-    string(APPEND plain "${before}${code}")
-  endwhile()
-  set(${result} "${plain}${text}" PARENT_SCOPE)
+  readme_spans("${text}" LITERAL text open)
+  if(NOT term)
+    string(REGEX REPLACE "${readme_code_open}([^${readme_code_close}]* [^${readme_code_close}]*)${readme_code_close}"
+           "\"\\1\"" text "${text}")
+  endif()
+  string(REGEX REPLACE "[${readme_code_open}${readme_code_close}]" "" text "${text}")
+  set(${result} "${text}" PARENT_SCOPE)
 endfunction()
 
 # Sets `result` to `heading` underlined with `mark`.
@@ -139,20 +175,18 @@ function(readme_check_characters label text line)
 endfunction()
 
 # Stops the configure if the Markdown line `line` (not code) holds what the
-# plain text cannot render.  A code span stands as it is; `in_span` says
-# whether one goes on from the line before, and `span_result` is set to
-# whether one goes on to the next.
+# plain text cannot render.  A code span stands as it is; `in_span` is the
+# run of backticks that opened one going on from the line before (or
+# nothing), and `span_result` is set to the one going on to the next.
 function(readme_check label line in_span span_result)
-  set(prose "${line}")
-  if(in_span)
-    string(PREPEND prose "`")
+  set(text "${line}")
+  if(NOT in_span STREQUAL "")
+    # Apart from the line, whose own backticks would lengthen the run.
+    set(text "${in_span} ${line}")
   endif()
-  string(REGEX REPLACE "`[^`]*`" "" prose "${prose}")
-  set(open OFF)
-  if(prose MATCHES "`")
-    string(REGEX REPLACE "`.*" "" prose "${prose}")
-    set(open ON)
-  endif()
+  readme_spans("${text}" OPEN prose open)
+  string(REGEX REPLACE "${readme_code_open}[^${readme_code_close}]*${readme_code_close}?" ""
+         prose "${prose}")
   string(REPLACE "**" "" unmarked "${prose}")
 
   set(what "")
@@ -188,7 +222,16 @@ function(readme_check label line in_span span_result)
   endif()
   readme_plain("${line}" OFF plain)
   readme_check_characters("${label}" "${plain}" "${line}")
-  set(${span_result} ${open} PARENT_SCOPE)
+  set(${span_result} "${open}" PARENT_SCOPE)
+endfunction()
+
+# Stops the configure if a code span is still open, the run of backticks
+# `in_span` having opened it on line `label`, `line`, at the end of its
+# paragraph, heading or table row.
+function(readme_check_closed in_span label line)
+  if(NOT in_span STREQUAL "")
+    readme_unrenderable("${label}" "a code span that does not close (${in_span} opens it)" "${line}")
+  endif()
 endfunction()
 
 # Sets `result` to the Markdown text `markdown`, each line labelled with
@@ -212,7 +255,9 @@ function(readme_text markdown result)
   set(rest "")
   set(item "")         # "  " within a list item
   set(in_table OFF)
-  set(in_span OFF)     # a code span goes on from the paragraph's last line
+  set(in_span "")      # the run that opened a code span going on from the
+  set(span_label "")   # paragraph's last line, and that line
+  set(span_line "")
   set(blank OFF)       # a blank line is owed before the next block
   foreach(line IN LISTS lines)
     string(REPLACE "${semicolon}" ";" line "${line}")
@@ -233,6 +278,7 @@ function(readme_text markdown result)
     # A paragraph ends at a blank line, a heading, a table, a list item.
     if(NOT paragraph STREQUAL "" AND
        (line STREQUAL "" OR line MATCHES "^(#+ |\\||- )"))
+      readme_check_closed("${in_span}" "${span_label}" "${span_line}")
       readme_plain("${paragraph}" OFF paragraph)
       readme_fill("${paragraph}" "${first}" "${rest}" filled)
       string(APPEND text "${filled}")
@@ -256,7 +302,6 @@ function(readme_text markdown result)
     # out of the list; indented four more, it is code, which stands as it
     # is.
     if(paragraph STREQUAL "" AND NOT line MATCHES "^(#+ |\\||- )")
-      set(in_span OFF)
       string(REGEX MATCH "^ +" indent "${line}")
       string(LENGTH "${indent}" indent)
       string(LENGTH "${item}" item_indent)
@@ -271,7 +316,14 @@ function(readme_text markdown result)
         continue()
       endif()
     endif()
-    readme_check("${label}" "${line}" ${in_span} in_span)
+    if(in_span STREQUAL "")
+      set(span_label "${label}")
+      set(span_line "${line}")
+    endif()
+    readme_check("${label}" "${line}" "${in_span}" in_span)
+    if(line MATCHES "^(#+ |\\|)")
+      readme_check_closed("${in_span}" "${span_label}" "${span_line}")
+    endif()
 
     if(line MATCHES "^(#+) (.*)$")
       # The title underlined with '=', a section with '-' after two blank
@@ -330,6 +382,7 @@ function(readme_text markdown result)
     endif()
   endforeach()
   if(NOT paragraph STREQUAL "")
+    readme_check_closed("${in_span}" "${span_label}" "${span_line}")
     readme_plain("${paragraph}" OFF paragraph)
     readme_fill("${paragraph}" "${first}" "${rest}" filled)
     string(APPEND text "${filled}")
@@ -362,9 +415,19 @@ function(windows_readme readme template output)
       message(FATAL_ERROR "${readme} has no section \"## ${section}\" for the Windows README.txt")
     endif()
     math(EXPR at "${at} + 1")
-    string(SUBSTRING "${markdown}" ${at} -1 body)
+    string(SUBSTRING "${markdown}" ${at} -1 from)
     string(REGEX MATCH "^[^\n]*\n(([^#\n][^\n]*|#[^# \n][^\n]*|##[^# \n][^\n]*|###[^\n]*)?\n)*"
-           body "${body}")
+           body "${from}")
+    # A level-1 heading would end it, the rest of it lost: the title is
+    # README.md's one level-1 heading.
+    string(LENGTH "${body}" length)
+    string(SUBSTRING "${from}" ${length} -1 next)
+    if(next MATCHES "^(#( [^\n]*)?)(\n|$)")
+      math(EXPR end "${at} + ${length}")
+      readme_line_at("${markdown}" ${end} end)
+      readme_unrenderable("${readme}:${end}" "a level-1 heading inside the section \"${section}\""
+                          "${CMAKE_MATCH_1}")
+    endif()
     readme_line_at("${markdown}" ${at} line)
     readme_label("${body}\n" ${readme} ${line} body)
     string(APPEND README_SECTIONS "${body}")

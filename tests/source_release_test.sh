@@ -24,10 +24,11 @@
 # the same tarball, byte for byte, with nothing else in its folder, nor
 # anything after a run that fails; so it does under each of a table of
 # the user's and the system's git settings (for new repositories among
-# them), and so does a partial clone (blobless, sparse), while one whose
-# remote is gone is refused in a line, leaving nothing; a repository of
-# sha256 objects with the same history makes the same tarball but for the
-# commit's id.
+# them), and so does a partial clone (blobless and sparse, or without
+# trees and sparse with the script alone), while one whose remote is gone
+# is refused in a line, leaving nothing; so is each of a table of
+# folders that cannot take the tarball; a repository of sha256 objects
+# with the same history makes the same tarball but for the commit's id.
 #     source_release_test.sh TARBALL
 set -euo pipefail
 tarball=$(realpath "$1")
@@ -89,14 +90,20 @@ same_tarball() {
     (cd "$1" && env "${@:3}" bash packaging/source_tarball.sh "$2" >/dev/null) &&
         cmp "$2/$(basename "$tarball")" "$tarball" && test "$(ls -A "$2")" = "$(basename "$tarball")"
 }
-# The same, and passes if the run is refused: status 1, a line of its own
-# saying why, nothing in the folder.
+# Makes the tarball in clone $1 into $2, under $dests, the command $4...
+# (if any) running the script; passes if the run is refused: status 1, a
+# line of its own that says $3, and nothing under $dests changed.
+dests=$work/destinations
+mkdir "$dests"
+dests_listing() { find "$dests" -printf '%p %y %m %s %T@\n' | sort; }
 refused() {
-    local status=0
-    (cd "$1" && env "${@:3}" bash packaging/source_tarball.sh "$2" >/dev/null 2>"$2.message") ||
+    local status=0 before
+    before=$(dests_listing)
+    (cd "$1" && "${@:4}" bash packaging/source_tarball.sh "$2" >/dev/null 2>"$work/message") ||
         status=$?
-    test "$status" -eq 1 && test "$(wc -l <"$2.message")" -eq 1 &&
-        grep -q '^packaging/source_tarball\.sh: ' "$2.message" && test -z "$(ls -A "$2" 2>/dev/null)"
+    test "$status" -eq 1 && test "$(wc -l <"$work/message")" -eq 1 &&
+        grep -q "^packaging/source_tarball\.sh: .*$3" "$work/message" &&
+        test "$(dests_listing)" = "$before"
 }
 check "and it makes the same tarball, its info/attributes ignored, alone in its folder" \
     same_tarball "$clone" "$work/again"
@@ -148,26 +155,67 @@ for setting in "${settings[@]}"; do
         same_tarball "$clone" "$work/settings-$case_number" "${environment[@]}"
 done
 
-# A partial clone of the commit (blobless), sparse with packaging/ checked
-# out besides the top (a local git serves a filter only when asked): it
-# lacks files, which the scratch repository could not fetch, so the
-# script fetches them first; where its remote is gone, it refuses.
+# Folders that cannot take the tarball, each with what its refusal says,
+# run as a user the permissions bind (root runs them as nobody, whom the
+# clone's owner does not stop).
+touch "$dests/file"
+mkdir -p "$dests/taken/$(basename "$tarball")" "$dests/read-only"
+chmod 555 "$dests/read-only"
+bound=()
+if [ "$(id -u)" -eq 0 ]; then
+    chmod go+x "$work"
+    chmod -R go+rX "$clone" "$dests"
+    bound=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME=/nonexistent
+           GIT_CONFIG_COUNT=1 GIT_CONFIG_KEY_0=safe.directory GIT_CONFIG_VALUE_0='*')
+fi
+destinations=(
+    "a file|$dests/file|is not a folder"
+    "a path under a file|$dests/file/new/folder|is under $dests/file, which is not a folder"
+    "a folder without write permission|$dests/read-only|no permission to write in $dests/read-only"
+    "a new folder in it|$dests/read-only/new|no permission to write in $dests/read-only"
+    "a folder holding a folder of the tarball's name|$dests/taken|holds a folder named"
+    "an empty name||the folder's name is empty"
+)
+for destination in "${destinations[@]}"; do
+    IFS='|' read -r what folder says <<<"$destination"
+    check "$what as DIR: refused in a line, leaving everything as it was" \
+        refused "$clone" "$folder" "$says" "${bound[@]}"
+done
+
+# Partial clones of the commit, each lacking files, which the scratch
+# repository could not fetch, so the script fetches them first; where the
+# remote is gone, it refuses.  Each row: the filter, then what
+# sparse-checkout sets (a local git serves a filter only when asked).
+# Without trees, sparse with the script alone, the checkout lacks
+# CMakeLists.txt too.
+partial_clones=(
+    "--filter=blob:none packaging"
+    "--filter=tree:0 --no-cone /packaging/source_tarball.sh"
+)
 partial_clone() {
     local upload_pack="git -c uploadpack.allowFilter=true upload-pack"
-    git clone -q --no-checkout --sparse --filter=blob:none -u "$upload_pack" \
-        "file://$(cd "$here/.." && pwd)" "$1" &&
+    git clone -q --no-checkout "$2" -u "$upload_pack" "file://$(cd "$here/.." && pwd)" "$1" &&
         git -C "$1" config remote.origin.uploadpack "$upload_pack" &&
-        git -C "$1" checkout -q "$commit" && git -C "$1" sparse-checkout add packaging &&
+        git -C "$1" sparse-checkout set "${@:3}" && git -C "$1" checkout -q "$commit" &&
         git -C "$1" rev-list --objects --no-walk --missing=print "$commit" | grep '^?' >/dev/null
 }
-partial_same_tarball() { partial_clone "$1" && same_tarball "$1" "$1.out"; }
-partial_remote_gone_refused() {
-    partial_clone "$1" && git -C "$1" remote set-url origin "$1.gone" && refused "$1" "$1.out"
+partial_same_tarball() {
+    partial_clone "$@" &&
+        test "$(cd "$1" && bash packaging/source_tarball.sh --name)" = "$(basename "$tarball")" &&
+        same_tarball "$1" "$1.out"
 }
-check "a partial clone (--filter=blob:none --sparse), lacking files, makes the same tarball" \
-    partial_same_tarball "$work/partial"
-check "one whose remote is gone is refused in a line, leaving nothing" \
-    partial_remote_gone_refused "$work/partial-gone"
+partial_remote_gone_refused() {
+    partial_clone "$@" && git -C "$1" remote set-url origin "$1.gone" &&
+        refused "$1" "$dests/$(basename "$1")" ""
+}
+case_number=0
+for partial in "${partial_clones[@]}"; do
+    case_number=$((case_number + 1))
+    check "a partial clone ($partial), lacking files, names and makes the same tarball" \
+        partial_same_tarball "$work/partial-$case_number" $partial
+    check "the same whose remote is gone is refused in a line, leaving nothing" \
+        partial_remote_gone_refused "$work/partial-gone-$case_number" $partial
+done
 
 # A repository of sha256 objects, the same history imported: the scratch
 # repository must be of its format.  Tagged as the release, the tarball

@@ -26,6 +26,8 @@ endif()
 set(cases
   "### Older Windows\n\nIt runs on Windows 7 too."  renders "Older Windows\n~~~~~~~~~~~~~\n\nIt runs on Windows 7 too.\n"
   "A `code\nspan <b>` on two lines."             renders "A \"code span <b>\" on two lines.\n"
+  "Type ``a ` b`` or `` `x` ``."                 renders "Type \"a ` b\" or `x`.\n"
+  "A ``code `\nspan`` on two lines."             renders "A \"code ` span\" on two lines.\n"
   "## Elsewhere\n\nNot for Windows."               ends    ""
   "#### Oldest Windows"                            1       "a heading below the third level"
   "- an item\n  - inside an item"                  2       "a nested list"
@@ -33,6 +35,8 @@ set(cases
   "Text\nwith <b>bold</b> in it."                  2       "HTML"
   "Text with *emphasis*."                          1       "emphasis other than **strong**"
   "```\ncode\n```"                                 1       "a fenced code block"
+  "Text with\na `code span that does not close."   2       "a code span that does not close"
+  "# Elsewhere\n\nNot for Windows."                1       "a level-1 heading inside the section"
   "4000 × 4000 pixels."                            1       "a character beyond printable ASCII (×)")
 
 # The README.txt made from `markdown`: its text without CRs, and the
