@@ -13,7 +13,7 @@ namespace {
 bool parse_size(const char* text, long* value) {
     char* end = nullptr;
     *value = std::strtol(text, &end, 10);
-    return *text != '\0' && *end == '\0' && *value >= 0 && *value <= 100000;
+    return *text != '\0' && *end == '\0' && *value >= 0 && *value <= 10000000;
 }
 
 } // namespace

@@ -14,6 +14,11 @@ const xbm_layout xbm_layouts[] = {
     {"x10-bitmap", true, "short", "   ", ", ", ",\n", "};\n", false, 8},
     // The X10 form without blanks.
     {"x10-compact", true, "short", "", ",", ",\n", "};\n", false, 10},
+    // Short lines, as hand-written files and some tools have them.
+    {"x11-one", false, "char", "   ", ", ", ",\n", "};\n", false, 1},
+    {"x11-two", false, "char", "   ", ", ", ",\n", "};\n", false, 2},
+    {"x11-three", false, "char", "", ", ", ",\n", "};\n", false, 3},
+    {"x10-one", true, "short", "   ", ", ", ",\n", "};\n", false, 1},
 };
 // clang-format on
 const int xbm_layout_count = sizeof xbm_layouts / sizeof xbm_layouts[0];

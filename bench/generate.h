@@ -17,8 +17,8 @@ struct xbm_layout {
     int per_line;          // values a line
 };
 
-// The layouts common writers produce (see bench/README.md),
-// and their number.
+// The layouts common writers produce, and files of short lines (see
+// bench/README.md), and their number.
 extern const xbm_layout xbm_layouts[];
 extern const int xbm_layout_count;
 

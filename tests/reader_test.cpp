@@ -552,33 +552,101 @@ TEST(reader_layouts, any_byte_in_place_of_a_digit_or_a_separator) {
     EXPECT_EQ(compared, 5 * 3 * 256 * readings_per_text());
 }
 
+// Short lines, as hand-written files and some tools have them: a name,
+// and the text of an image of 400 lines of that shape.
+struct short_lines {
+    const char* name;
+    bool x10;
+    const char* indent;
+    int per_line;
+};
+
+const short_lines short_layouts[] = {
+    {"one value a line", false, "   ", 1},
+    {"two values a line", false, "   ", 2},
+    {"three values a line, no indent", false, "", 3},
+    {"X10, one word a line", true, "   ", 1},
+};
+
+std::string short_lines_text(const short_lines& shape) {
+    constexpr int lines = 400;
+    std::mt19937 random(20261218);
+    std::string text =
+        header(std::to_string(shape.per_line * (shape.x10 ? 16 : 8)), std::to_string(lines)) +
+        (shape.x10 ? "static short img_bits[] = {\n" : "static char img_bits[] = {\n");
+    for (int line = 0; line < lines; ++line) {
+        text += shape.indent;
+        for (int i = 0; i < shape.per_line; ++i) {
+            char value[16];
+            std::snprintf(value, sizeof value, shape.x10 ? "0x%04x" : "0x%02x",
+                          static_cast<unsigned>(random()) & (shape.x10 ? 0xffffu : 0xffu));
+            text += value;
+            text += i + 1 < shape.per_line ? ", " : ",\n";
+        }
+    }
+    return text + "};\n";
+}
+
+// Output bytes the vector path decodes of `text` at `level`, read from a
+// file whose stream buffer is the same size everywhere (musl's own is 1
+// KiB), so that the buffer's ends split as many blocks.
+std::size_t vector_bytes_of(const std::string& text, pm_simd level, xbm_reading* read) {
+    pm_limit_simd(level);
+    static char storage[4096];
+    std::FILE* stream = scratch_file();
+    EXPECT_NE(stream, nullptr);
+    if (stream == nullptr) return 0;
+    EXPECT_EQ(std::setvbuf(stream, storage, _IOFBF, sizeof storage), 0);
+    std::fwrite(text.data(), 1, text.size(), stream);
+    xbm_vector_bytes_taken();
+    *read = read_again(stream);
+    std::size_t taken = xbm_vector_bytes_taken();
+    std::fclose(stream);
+    pm_limit_simd(pm_simd_best());
+    return taken;
+}
+
 // At every vector level, the vector path decodes three quarters or more of
-// each writer's layout: a check that turned every block away (a mask that
-// cut off a block's last byte, say) would leave every result as it should
-// be.
+// each writer's layout and of short lines, and of short lines as much as
+// the level below, but for the few lines a longer block leaves at the end:
+// a check that turned every block away (a mask that cut off a block's last
+// byte, say) would leave every result as it should be, and a level that
+// left short lines to the word path would be slower than the one below.
+// Every way reads the short lines as the plain way does.
 TEST(reader_layouts, vectors_take_every_writer_s_lines) {
     for (pm_simd level : simd_levels()) {
         if (level == pm_simd::none) continue;
-        pm_limit_simd(level);
         for (const char* layout : writer_layouts) {
             std::string text =
                 slurp_file(std::string(FIXTURES_DIR) + "/layouts/" + layout + ".xbm");
-            // The stream's buffer is the same size everywhere (musl's own is
-            // 1 KiB), so that the buffer's ends split as many blocks.
-            static char storage[4096];
-            std::FILE* stream = scratch_file();
-            ASSERT_NE(stream, nullptr);
-            ASSERT_EQ(std::setvbuf(stream, storage, _IOFBF, sizeof storage), 0);
-            std::fwrite(text.data(), 1, text.size(), stream);
-            xbm_vector_bytes_taken();
-            xbm_reading read = read_again(stream);
-            std::size_t taken = xbm_vector_bytes_taken();
-            std::fclose(stream);
+            xbm_reading read;
+            std::size_t taken = vector_bytes_of(text, level, &read);
             EXPECT_EQ(read.message, "") << layout;
             EXPECT_GE(4 * taken, 3 * read.data.size()) << layout << " at " << level_name(level);
         }
     }
-    pm_limit_simd(pm_simd_best());
+}
+
+TEST(reader_layouts, each_level_takes_short_lines_as_the_one_below_does) {
+    int compared = 0;
+    for (const short_lines& shape : short_layouts) {
+        std::string text = short_lines_text(shape);
+        ASSERT_TRUE(every_way_reads_as_plain(text, &compared)) << shape.name;
+        std::size_t below = 0;
+        for (pm_simd level : simd_levels()) {
+            xbm_reading read;
+            std::size_t taken = vector_bytes_of(text, level, &read);
+            EXPECT_EQ(read.message, "") << shape.name;
+            // A level with longer blocks leaves a few more lines at the end.
+            EXPECT_GE(taken + read.data.size() / 32, below)
+                << shape.name << " at " << level_name(level);
+            if (level != pm_simd::none)
+                EXPECT_GE(4 * taken, 3 * read.data.size())
+                    << shape.name << " at " << level_name(level);
+            below = taken;
+        }
+    }
+    EXPECT_EQ(compared, 4 * readings_per_text());
 }
 
 // The start of text line `line` of the values (0: the one after the

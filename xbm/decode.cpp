@@ -5,9 +5,10 @@
 // A shape is learned from a line that starts where a text line's first
 // value starts, which is where the word path stops after a line end.  Lines
 // are first tried with the shape already known; only when that fails is a
-// new one learned, and when learning fails, more and more text lines go by
-// before the next try, so that text with no regular shape costs hardly more
-// than the word path alone.
+// new one learned.  When learning fails (lines of no regular shape, or of
+// one too short to pay for vectors), the word path reads on through more
+// and more text in one go, as it does with no vectors at all, before the
+// next try: such text costs hardly more than the word path alone.
 #include "decode.h"
 
 #include "ostrel.h"
@@ -18,8 +19,11 @@
 
 namespace {
 
-// The longest wait between two tries at learning, in text lines.
-constexpr int learn_backoff_max = 64;
+// The waits between two tries at learning, in bytes of text: the first,
+// and the longest, after which the learning is tried again now and then in
+// case the lines change.
+constexpr std::size_t learn_backoff_min = 256;
+constexpr std::size_t learn_backoff_max = std::size_t{1} << 16;
 
 // Output bytes the vector path has decoded (xbm_vector_bytes_taken).
 std::size_t vector_bytes = 0;
@@ -70,22 +74,13 @@ std::size_t run_lines(decode_state* state, pm_simd level, const unsigned char* i
             decode_lines(level, layout, in, size, out, lines_within(state, values, room));
         if (lines != 0) return lines;
     }
-    if (!line_start || size < 2 * static_cast<std::size_t>(block_max)) return 0;
-    if (state->learn_wait > 0) {
-        --state->learn_wait;
+    if (!line_start || state->learn_wait > 0 || size < 2 * static_cast<std::size_t>(block_max))
         return 0;
-    }
     std::size_t lines = 0;
-    // AVX2's 256-bit vectors take two lanes, and so do the SSSE3 and NEON
-    // decoders, which take lanes two at a time; SSE2 takes one.
-    int lanes_per_vector = level == pm_simd::sse2 ? 1 : 2;
-    bool learned = level == pm_simd::avx512
-                       ? learn_line_layout_avx512(in, size, state->x10, layout)
-                       : learn_line_layout(in, size, state->x10, lanes_per_vector, layout);
-    if (learned)
+    if (learn_line_layout(in, size, state->x10, level, layout))
         lines = decode_lines(level, layout, in, size, out, lines_within(state, values, room));
     if (lines != 0) {
-        state->learn_backoff = 1;
+        state->learn_backoff = learn_backoff_min;
     } else {
         state->learn_wait = state->learn_backoff;
         state->learn_backoff = std::min(2 * state->learn_backoff, learn_backoff_max);
@@ -94,14 +89,22 @@ std::size_t run_lines(decode_state* state, pm_simd level, const unsigned char* i
 }
 
 // How far the word path goes: to the end of the text line `in` is on (its
-// '\n', or the end of the bytes) while vectors take the lines, all the bytes
-// in one go without them.
-std::size_t word_limit(pm_simd level, const unsigned char* in, std::size_t size) {
+// '\n', or the end of the bytes) while vectors take the lines, or while
+// the learning waits, to the end of the line the wait ends on; all the bytes
+// in one go without vectors.
+std::size_t word_limit(pm_simd level, const decode_state* state, const unsigned char* in,
+                       std::size_t size) {
     if (level == pm_simd::none) return size;
-    const void* newline = std::memchr(in, '\n', size);
+    std::size_t from = std::min(state->learn_wait, size);
+    const void* newline = std::memchr(in + from, '\n', size - from);
     return newline != nullptr
                ? static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - in)
                : size;
+}
+
+// Counts `step` bytes the word path has read off the learning's wait.
+void words_read(decode_state* state, std::size_t step) {
+    state->learn_wait -= std::min(step, state->learn_wait);
 }
 
 // Moves an X10 output past `words` words written contiguously at out->next,
@@ -136,7 +139,7 @@ std::size_t xbm_vector_bytes_taken() {
 void decode_state_init(decode_state* state, bool x10) {
     state->x10 = x10;
     state->learn_wait = 0;
-    state->learn_backoff = 1;
+    state->learn_backoff = learn_backoff_min;
     state->layout.length = 0;
 }
 
@@ -155,10 +158,11 @@ std::size_t x11_decode_run(decode_state* state, const unsigned char* in, std::si
             done += lines * static_cast<std::size_t>(state->layout.bytes);
             if (done == wanted) break;
         }
-        std::size_t limit = word_limit(level, in + used, size - used);
+        std::size_t limit = word_limit(level, state, in + used, size - used);
         std::size_t step = 0;
         done += x11_decode_words(in + used, size - used, limit, out + done, wanted - done, &step);
         if (step == 0) break;
+        words_read(state, step);
         used += step;
         line_start = step > limit;
     }
@@ -190,10 +194,11 @@ std::size_t x10_decode_run(decode_state* state, const unsigned char* in, std::si
             done += words;
             if (done == wanted) break;
         }
-        std::size_t limit = word_limit(level, in + used, size - used);
+        std::size_t limit = word_limit(level, state, in + used, size - used);
         std::size_t step = 0;
         done += x10_decode_words(in + used, size - used, limit, out, wanted - done, &step);
         if (step == 0) break;
+        words_read(state, step);
         used += step;
         line_start = step > limit;
     }

@@ -39,8 +39,8 @@ void x10_advance(x10_output* out, std::size_t words);
 // line it has learned, and when it may next try to learn one.
 struct decode_state {
     bool x10;
-    int learn_wait;    // text lines to let pass before the next try
-    int learn_backoff; // how many to let pass after the next failed try
+    std::size_t learn_wait;    // bytes of text to let pass before the next try
+    std::size_t learn_backoff; // how many to let pass after the next failed try
     alignas(32) line_layout layout;
     // X10 rows with pad bytes: lines are decoded here, then stored row by row.
     unsigned char scratch[2 * static_cast<std::size_t>(block_max) + store_overrun];

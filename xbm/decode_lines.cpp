@@ -13,6 +13,7 @@
 #include "decode_lines.h"
 
 #include "hex.h"
+#include "ostrel.h"
 
 #include <cstring>
 
@@ -53,13 +54,6 @@ bool scan_line(const unsigned char* in, std::size_t limit, bool x10, int* values
     }
     *length = static_cast<int>(at);
     return true;
-}
-
-// Vector operations per line, in thousandths, for a block of `lines` lines
-// of `bytes` output bytes each, with vectors of `lanes_per_vector` lanes.
-int operations_per_line(int bytes, int lines, int lanes_per_vector) {
-    int lanes = (bytes * lines + 7) / 8;
-    return (lanes + lanes_per_vector - 1) / lanes_per_vector * 1000 / lines;
 }
 
 // Fills the lanes: lane i gathers output bytes 8i to 8i + 7, from as few
@@ -123,6 +117,8 @@ void lay_out_block(const unsigned char* in, bool x10, int values, int length, in
                     static_cast<std::size_t>(length));
     for (int v = 0; v < values; ++v)
         std::memset(layout->digit + digits_at[v], 0xff, static_cast<std::size_t>(digits));
+    for (std::size_t b = 0; b < sizeof layout->fixed; ++b)
+        layout->fixed[b] = static_cast<unsigned char>(~layout->digit[b]);
 
     // X11: one byte a value.  X10: the low byte (last two digits), then the
     // high byte.
@@ -194,47 +190,105 @@ bool make_windows(line_layout* layout, int length) {
     return true;
 }
 
-// Learns the shape of the line at `in`, as learn_line_layout says: with
-// lanes of `lanes_per_vector` to a vector, or, `wide`, with AVX-512's
-// chunks and windows and a block of as many lines as fit.
-bool learn_layout(const unsigned char* in, std::size_t size, bool x10, bool wide,
-                  int lanes_per_vector, line_layout* layout) {
+// Forgets the layout's shape and reads the line at `in` (of at most a
+// block's bytes) with scan_line.
+bool scan_first_line(const unsigned char* in, std::size_t size, bool x10, int* values,
+                     std::uint8_t* digits_at, int* length, line_layout* layout) {
     layout->length = 0;
+    std::size_t limit = size < block_max ? size : block_max;
+    return scan_line(in, limit, x10, values, digits_at, length);
+}
+
+// The word path's cost, in instructions, a value and a line: the vectors
+// must beat it.
+constexpr int words_per_value = 12;
+constexpr int words_per_line = 30;
+
+// Instructions a block costs at `level`, roughly, as its decoder is
+// written: its checks of the shape a chunk at a time (of 16 bytes, or 32
+// for AVX2), its lanes' gathers a load at a time and the rest of each lane
+// (or, for SSE2, which inserts them, each lane's eight pairs of digits),
+// and its own.  `loads` is 0 where a level cannot take the block.
+int block_cost(pm_simd level, int length, int lanes, int loads) {
+    int chunks = (length + 15) / 16;
+    int pairs = (lanes + 1) / 2;
+    switch (level) {
+    case pm_simd::avx2:
+        chunks = (length + 31) / 32;
+        // The common writers' lines, held in registers; any other block
+        // reads its layout as it goes.
+        if (avx2_holds_in_registers(length, lanes, loads))
+            return 3 * chunks + pairs * (4 * loads + 11) + 6;
+        return 5 * chunks + pairs * (8 * loads + 14) + 8;
+    case pm_simd::ssse3:
+        return 4 * chunks + lanes * (3 * loads + 14) + pairs * 2 + 10;
+    case pm_simd::neon:
+        if (loads > 3) return 0;
+        return 4 * chunks + lanes * (3 * loads + 10) + pairs * 3 + 8;
+    case pm_simd::sse2:
+        return 4 * chunks + lanes * 30 + 8;
+    case pm_simd::avx512:
+    case pm_simd::none:
+        break;
+    }
+    return 0;
+}
+
+// Learns the shape of the line at `in` for the lanes of `level`: a block
+// of as many lines as cost fewest instructions a line, if that is fewer
+// than the word path's.
+bool learn_lanes(const unsigned char* in, std::size_t size, bool x10, pm_simd level,
+                 line_layout* layout) {
     int values = 0;
     int length = 0;
     std::uint8_t digits_at[block_max];
-    std::size_t limit = size < block_max ? size : block_max;
-    if (!scan_line(in, limit, x10, &values, digits_at, &length)) return false;
+    if (!scan_first_line(in, size, x10, &values, digits_at, &length, layout)) return false;
 
-    // As many lines to a block as keep the vectors fullest; AVX-512's
-    // windows take any number of output bytes, so there as many as fit,
-    // which share the block's fixed costs.
     const int bytes = x10 ? 2 * values : values;
-    int lines = 1;
-    for (int more = 2; more <= 4 && more * length <= block_max; ++more) {
-        if (wide || operations_per_line(bytes, more, lanes_per_vector) <
-                        operations_per_line(bytes, lines, lanes_per_vector))
-            lines = more;
+    const bool gathers = level != pm_simd::sse2; // SSE2 inserts pairs, any number
+    int best_lines = 0;
+    int best_cost = (words_per_value * values + words_per_line) * 1000;
+    for (int lines = 1; lines * length <= block_max; ++lines) {
+        // A block shorter than a vector is too short to take.
+        if (lines * length < (level == pm_simd::avx2 ? 32 : 16)) continue;
+        lay_out_block(in, x10, values, length, lines, digits_at, layout);
+        if (gathers && !make_lanes(layout, values * lines, digits_at, x10)) continue;
+        int lanes = (bytes * lines + 7) / 8;
+        int cost = block_cost(level, lines * length, lanes, gathers ? layout->lane_loads : 1) *
+                   1000 / lines;
+        if (cost > 0 && cost < best_cost) {
+            best_cost = cost;
+            best_lines = lines;
+        }
     }
-    // A block shorter than a vector is too short to pay.
-    if (lines * length < (wide ? 64 : 32)) return false;
+    if (best_lines == 0) return false;
+    lay_out_block(in, x10, values, length, best_lines, digits_at, layout);
+    if (gathers) make_lanes(layout, values * best_lines, digits_at, x10);
+    layout->length = best_lines * length;
+    return true;
+}
 
+// Learns the shape of the line at `in` for AVX-512's chunks and windows: a
+// block of as many lines as fit, which share the block's fixed costs.
+bool learn_windows(const unsigned char* in, std::size_t size, bool x10, line_layout* layout) {
+    int values = 0;
+    int length = 0;
+    std::uint8_t digits_at[block_max];
+    if (!scan_first_line(in, size, x10, &values, digits_at, &length, layout)) return false;
+    int lines = 1;
+    for (int more = 2; more <= 4 && more * length <= block_max; ++more) lines = more;
+    // A block shorter than a vector is too short to pay.
+    if (lines * length < 64) return false;
     lay_out_block(in, x10, values, length, lines, digits_at, layout);
-    if (wide ? !make_windows(layout, lines * length)
-             : !make_lanes(layout, values * lines, digits_at, x10))
-        return false;
+    if (!make_windows(layout, lines * length)) return false;
     layout->length = lines * length;
     return true;
 }
 
 } // namespace
 
-bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int lanes_per_vector,
+bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, pm_simd level,
                        line_layout* layout) {
-    return learn_layout(in, size, x10, false, lanes_per_vector, layout);
-}
-
-bool learn_line_layout_avx512(const unsigned char* in, std::size_t size, bool x10,
-                              line_layout* layout) {
-    return learn_layout(in, size, x10, true, 0, layout);
+    return level == pm_simd::avx512 ? learn_windows(in, size, x10, layout)
+                                    : learn_lanes(in, size, x10, level, layout);
 }

@@ -22,6 +22,8 @@
 // one to four, as many as keep the vectors full.
 #pragma once
 
+#include "ostrel.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -30,10 +32,11 @@ constexpr int block_max = 248;
 
 // The digits are gathered in 128-bit lanes of eight output bytes (the last
 // one of a block may have fewer), lane i giving bytes 8i to 8i + 7.  A lane
-// takes them from at most three 16-byte loads of the block, one byte shuffle
-// each: the digits of its values in pairs, high digit first.
+// takes them from at most six 16-byte loads of the block (two or three in
+// the common writers' lines, more in short ones), one byte shuffle each:
+// the digits of its values in pairs, high digit first.
 constexpr int lane_max = block_max / 8 * 2;
-constexpr int lane_loads_max = 3;
+constexpr int lane_loads_max = 6;
 
 // AVX-512's 64-byte chunks of a block, and its windows of digits (a shape
 // that needs more is not taken).
@@ -44,10 +47,12 @@ struct line_layout {
     int length;     // bytes of one block; 0 while no shape is known
     int bytes;      // bytes of output one block gives
     int lanes;      // lanes of a block
-    int lane_loads; // loads a lane takes, 2 or 3
-    // The learned block, and 0xff where a hex digit stands (0 elsewhere).
+    int lane_loads; // loads a lane takes, 2 to lane_loads_max
+    // The learned block; 0xff where a hex digit stands (0 elsewhere), and
+    // the opposite: 0xff where the block's byte is fixed.
     alignas(32) unsigned char text[block_max + 32];
     alignas(32) unsigned char digit[block_max + 32];
+    alignas(32) unsigned char fixed[block_max + 32];
     // Per output byte, where its two digits stand, high digit first; past
     // the last one, up to a multiple of eight, a copy of the first.
     std::uint8_t pair_at[block_max + 8];
@@ -58,9 +63,9 @@ struct line_layout {
     // only, lets 256-bit vectors take lanes two at a time.
     std::uint8_t lane_load[lane_max + 1][lane_loads_max];
     alignas(32) unsigned char lane_shuffle[lane_loads_max][lane_max + 1][16];
-    // AVX-512 (learn_line_layout_avx512): the shape is checked in 64-byte
-    // chunks, the last one cut at the block's end; per chunk, a bit for each
-    // byte that must equal the learned one.
+    // AVX-512: the shape is checked in 64-byte chunks, the last one cut at
+    // the block's end; per chunk, a bit for each byte that must equal the
+    // learned one.
     int chunks;
     std::uint64_t chunk_fixed[chunks_max];
     std::uint64_t last_chunk; // a bit for each byte of the last chunk
@@ -79,16 +84,12 @@ struct line_layout {
 };
 
 // Learns the shape of the line that starts at `in` (at most `size` bytes),
-// for X10 or X11 values, and makes a block of such lines, as many as keep
-// vectors of `lanes_per_vector` lanes fullest.  True if it is one the vector
-// path takes.
-bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int lanes_per_vector,
+// for X10 or X11 values, and makes a block of such lines for the vectors of
+// `level`: AVX-512's chunks and windows, with as many lines as fit; or
+// lanes, with as many lines as cost the fewest instructions a line.  True
+// if it is one the vector path takes, and pays for.
+bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, pm_simd level,
                        line_layout* layout);
-
-// The same for AVX-512: a block of as many lines as fit, at least 64 bytes,
-// and its chunks and windows in place of the lanes.
-bool learn_line_layout_avx512(const unsigned char* in, std::size_t size, bool x10,
-                              line_layout* layout);
 
 // Decodes blocks of `layout`'s shape from `in` (`size` bytes), at most
 // `max_lines` blocks, and returns how many.  Block i gives layout->bytes
@@ -106,9 +107,24 @@ std::size_t decode_lines_avx512(const line_layout* layout, const unsigned char* 
 std::size_t decode_lines_neon(const line_layout* layout, const unsigned char* in, std::size_t size,
                               unsigned char* out, std::size_t max_lines);
 
+// Whether AVX2 holds a block's vectors in registers: a block of `length`
+// bytes in three 32-byte chunks and one pair of lanes of `loads` loads, two
+// or three, the shape of the common writers' lines.
+inline bool avx2_holds_in_registers(int length, int lanes, int loads) {
+    return length > 64 && length <= 96 && lanes <= 2 && loads <= 3;
+}
+
 // Bytes a decoder reads past the end of a block: a 16-byte load may start
 // at its last digits.
 constexpr std::size_t line_overread = 16;
 
 // Bytes a decoder may write past the end of a block's output.
-constexpr std::size_t store_overrun = 16;
+constexpr std::size_t store_overrun = 32;
+
+// How many blocks of `length` bytes a decoder may try in `size` bytes: at
+// most `max_blocks`, each with line_overread bytes after it.
+inline std::size_t blocks_within(std::size_t length, std::size_t size, std::size_t max_blocks) {
+    if (size < length + line_overread) return 0;
+    std::size_t fit = (size - line_overread) / length;
+    return fit < max_blocks ? fit : max_blocks;
+}

@@ -1,17 +1,23 @@
-// Blocks of lines with AVX2.  The shape is checked 32 bytes at a time (each
-// byte equal to the learned block's, or a digit position).  The digits are
-// gathered two lanes at a time, each 128-bit half from its own two or three
-// 16-byte loads, by byte shuffles that put each output byte's two digits
-// side by side, high digit first.  Each gathered digit is checked exactly
-// with two table lookups by its nibbles: the low nibble's entry says which
-// classes it may belong to ('0'-'9': 0-9; 'A'-'F' and 'a'-'f': 1-6), the
-// high nibble's which class it names (3: digits; 4 and 6: letters); any
-// other byte (':', '@', 'G', 0x10-0x19, anything with the top bit set, ...)
-// has no class in common.  Its value is the low nibble, plus 9 for a
-// letter.  A multiply-add joins each pair into a 16-bit high * 16 + low, a
-// pack with unsigned saturation turns those into bytes, and the two lanes'
-// eight bytes are stored side by side.  A block is counted only when the
-// shape and every digit pass.
+// Blocks of lines with AVX2.  The shape is checked 32 bytes at a time: each
+// byte that is not a digit position must equal the learned block's (the
+// input XOR-ed with it, masked to those bytes, must be zero).  The digits
+// are gathered two lanes at a time, each 128-bit half from its own 16-byte
+// loads, by byte shuffles that put each output byte's two digits side by
+// side, high digit first.  Each gathered digit is checked exactly with two
+// table lookups by its nibbles: the high nibble's entry names its class (3:
+// decimal digits; 4 and 6: letters; any other nibble a class of its own
+// that nothing allows), and the low nibble's the classes it may belong to
+// ('0'-'9': 0-9; 'A'-'F' and 'a'-'f': 1-6), so that the class the low
+// nibble does not allow is left as a fault (':', '@', 'G', 0x10-0x19,
+// anything with the top bit set, ...).  Its value is the low nibble, plus 9
+// for a letter.  A multiply-add joins each pair into a 16-bit high * 16 +
+// low, and a pack with unsigned saturation turns those into bytes.  Every
+// check ORs its faults into one vector, and a block is counted only when
+// that is all zero.
+//
+// The common writers' lines are blocks of three chunks and one pair of
+// lanes: for them the learned text, and where the loads start, are held in
+// registers through the loop.
 #include "decode_lines.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -26,70 +32,158 @@ __attribute__((target("avx2"))) __m256i load256(const unsigned char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// 0xff in each byte of the chunk at `at` that is as the learned block has it.
-__attribute__((target("avx2"))) __m256i chunk_same(const line_layout* layout,
-                                                   const unsigned char* block, std::size_t at) {
-    __m256i equal = _mm256_cmpeq_epi8(load256(block + at), load256(layout->text + at));
-    return _mm256_or_si256(equal, load256(layout->digit + at));
+__attribute__((target("avx2"))) __m128i load128(const unsigned char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// The digits that load `load` of lanes `lane` and `lane + 1` gathers.
-__attribute__((target("avx2"))) __m256i gather(const line_layout* layout,
-                                               const unsigned char* block, int lane, int load) {
-    __m128i low =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + layout->lane_load[lane][load]));
-    __m128i high = _mm_loadu_si128(
-        reinterpret_cast<const __m128i*>(block + layout->lane_load[lane + 1][load]));
-    __m256i text = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-    return _mm256_shuffle_epi8(text, load256(layout->lane_shuffle[load][lane]));
+// Nonzero in each byte of the 32 at `in` that is not a digit position and
+// differs from the learned `text`; `fixed` is 0xff at the bytes that are
+// not digit positions.
+__attribute__((target("avx2"))) inline __m256i chunk_faults(__m256i text, __m256i fixed,
+                                                            const unsigned char* in) {
+    return _mm256_and_si256(_mm256_xor_si256(load256(in), text), fixed);
 }
 
-// `loads`: loads a lane takes; `one_pair`: whether a block has at most two
-// lanes (the common case, then without a loop over them).
-template <int loads, bool one_pair>
-__attribute__((target("avx2"))) std::size_t
-decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t size,
-              unsigned char* out, std::size_t max_blocks) {
-    // Per nibble: bit 0 for the class of '0'-'9', bit 1 for the letters.
-    const __m256i low_classes = _mm256_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, //
-                                                 1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0);
-    const __m256i high_classes = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
-                                                  0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+// The faults of the learned block's chunk at `offset`, read from the layout.
+__attribute__((target("avx2"))) inline __m256i faults_at(const line_layout* layout,
+                                                         const unsigned char* in,
+                                                         std::size_t offset) {
+    return chunk_faults(load256(layout->text + offset), load256(layout->fixed + offset),
+                        in + offset);
+}
+
+// The faults of the block's chunks at 0, 32, ... below `last_chunk` (at
+// most seven, in one straight run entered at their number) and of the last
+// chunk, which ends with the block.
+static_assert((block_max - 32 + 31) / 32 <= 7, "the run of chunk checks covers a block");
+__attribute__((target("avx2"))) inline __m256i block_faults(const line_layout* layout,
+                                                            const unsigned char* in,
+                                                            std::size_t chunks,
+                                                            std::size_t last_chunk) {
+    __m256i faults = faults_at(layout, in, last_chunk);
+    // clang-format off
+    switch (chunks) {
+    case 7: faults = _mm256_or_si256(faults, faults_at(layout, in, 192)); [[fallthrough]];
+    case 6: faults = _mm256_or_si256(faults, faults_at(layout, in, 160)); [[fallthrough]];
+    case 5: faults = _mm256_or_si256(faults, faults_at(layout, in, 128)); [[fallthrough]];
+    case 4: faults = _mm256_or_si256(faults, faults_at(layout, in, 96)); [[fallthrough]];
+    case 3: faults = _mm256_or_si256(faults, faults_at(layout, in, 64)); [[fallthrough]];
+    case 2: faults = _mm256_or_si256(faults, faults_at(layout, in, 32)); [[fallthrough]];
+    case 1: faults = _mm256_or_si256(faults, faults_at(layout, in, 0)); [[fallthrough]];
+    default: break;
+    }
+    // clang-format on
+    return faults;
+}
+
+// Two 16-byte loads, at `low` and `high`, side by side.
+__attribute__((target("avx2"))) inline __m256i load_two(const unsigned char* low,
+                                                        const unsigned char* high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(load128(low)), load128(high), 1);
+}
+
+// The 16-bit words high * 16 + low of two lanes' gathered pairs of digits;
+// a nonzero byte is OR-ed into *faults for each that is no hex digit.
+__attribute__((target("avx2"))) inline __m256i pair_words(__m256i digits, __m256i* faults) {
+    // Per high nibble its class (0x80: one nothing allows), per low nibble
+    // the classes it allows: 1 for '0'-'9', 2 for the letters.
+    const __m256i high_class = _mm256_setr_epi8(
+        -128, -128, -128, 1, 2, -128, 2, -128, -128, -128, -128, -128, -128, -128, -128, -128, //
+        -128, -128, -128, 1, 2, -128, 2, -128, -128, -128, -128, -128, -128, -128, -128, -128);
+    const __m256i low_allows = _mm256_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, //
+                                                1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0);
     const __m256i letter_add = _mm256_setr_epi8(0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
                                                 0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i nibble = _mm256_set1_epi8(0x0f);
     const __m256i high_low = _mm256_set1_epi16(0x0110); // bytes 16, 1
+    __m256i low = _mm256_and_si256(digits, nibble);
+    __m256i high = _mm256_and_si256(_mm256_srli_epi16(digits, 4), nibble);
+    *faults = _mm256_or_si256(*faults, _mm256_andnot_si256(_mm256_shuffle_epi8(low_allows, low),
+                                                           _mm256_shuffle_epi8(high_class, high)));
+    __m256i values = _mm256_add_epi8(low, _mm256_shuffle_epi8(letter_add, high));
+    return _mm256_maddubs_epi16(values, high_low);
+}
+
+// One pair's sixteen bytes (eight of each lane, the second lane's after the
+// first's), stored at `out`.
+__attribute__((target("avx2"))) inline void store_pair(__m256i words, unsigned char* out) {
+    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+}
+
+// Blocks of three chunks and one pair of lanes of `loads` loads each, the
+// shape of the common writers' lines, with the learned text, the shuffles
+// and where the loads start held in registers.
+template <std::size_t loads>
+__attribute__((target("avx2"))) std::size_t
+decode_three_chunks_one_pair(const line_layout* layout, const unsigned char* in, std::size_t size,
+                             unsigned char* out, std::size_t max_blocks) {
     const auto length = static_cast<std::size_t>(layout->length);
     const auto bytes = static_cast<std::size_t>(layout->bytes);
-    const int lanes = one_pair ? 2 : layout->lanes;
+    const std::size_t last = length - 32;
+    const __m256i text0 = load256(layout->text);
+    const __m256i text1 = load256(layout->text + 32);
+    const __m256i text2 = load256(layout->text + last);
+    const __m256i fixed0 = load256(layout->fixed);
+    const __m256i fixed1 = load256(layout->fixed + 32);
+    const __m256i fixed2 = load256(layout->fixed + last);
+    std::size_t low_at[loads];
+    std::size_t high_at[loads];
+    __m256i shuffle[loads];
+    for (std::size_t load = 0; load < loads; ++load) {
+        low_at[load] = layout->lane_load[0][load];
+        high_at[load] = layout->lane_load[1][load];
+        shuffle[load] = load256(layout->lane_shuffle[load][0]);
+    }
+    const std::size_t blocks = blocks_within(length, size, max_blocks);
+    const unsigned char* const end = in + blocks * length;
+    for (const unsigned char* block = in; block != end; block += length) {
+        __m256i faults = chunk_faults(text0, fixed0, block);
+        faults = _mm256_or_si256(faults, chunk_faults(text1, fixed1, block + 32));
+        faults = _mm256_or_si256(faults, chunk_faults(text2, fixed2, block + last));
+        __m256i digits =
+            _mm256_shuffle_epi8(load_two(block + low_at[0], block + high_at[0]), shuffle[0]);
+        for (std::size_t load = 1; load < loads; ++load)
+            digits = _mm256_or_si256(digits, _mm256_shuffle_epi8(load_two(block + low_at[load],
+                                                                          block + high_at[load]),
+                                                                 shuffle[load]));
+        store_pair(pair_words(digits, &faults), out);
+        if (_mm256_testz_si256(faults, faults) == 0)
+            return static_cast<std::size_t>(block - in) / length;
+        out += bytes;
+    }
+    return blocks;
+}
+
+// Blocks of any shape, with `loads` loads a lane, the rest read from the
+// layout.
+template <std::size_t loads>
+__attribute__((target("avx2"))) std::size_t decode_any_blocks(const line_layout* layout,
+                                                              const unsigned char* in,
+                                                              std::size_t size, unsigned char* out,
+                                                              std::size_t max_blocks) {
+    const auto length = static_cast<std::size_t>(layout->length);
+    const auto bytes = static_cast<std::size_t>(layout->bytes);
+    const int lanes = layout->lanes;
     const std::size_t last_chunk = length - 32;
-    std::size_t blocks = 0;
-    for (; blocks < max_blocks && size >= length + line_overread; ++blocks) {
-        // Chunks at 0, 32, ..., and the last one ending with the block.
-        __m256i same = chunk_same(layout, in, last_chunk);
-        for (std::size_t at = 0; at < last_chunk; at += 32)
-            same = _mm256_and_si256(same, chunk_same(layout, in, at));
-        __m256i classes = _mm256_set1_epi8(-1); // the least, byte by byte
+    const std::size_t chunks = (last_chunk + 31) / 32;
+    const std::size_t blocks = blocks_within(length, size, max_blocks);
+    const unsigned char* const end = in + blocks * length;
+    for (const unsigned char* block = in; block != end; block += length) {
+        __m256i faults = block_faults(layout, block, chunks, last_chunk);
         for (int lane = 0; lane < lanes; lane += 2) {
-            __m256i digits =
-                _mm256_or_si256(gather(layout, in, lane, 0), gather(layout, in, lane, 1));
-            if (loads == 3) digits = _mm256_or_si256(digits, gather(layout, in, lane, 2));
-            __m256i low = _mm256_and_si256(digits, nibble);
-            __m256i high = _mm256_and_si256(_mm256_srli_epi16(digits, 4), nibble);
-            classes =
-                _mm256_min_epu8(classes, _mm256_and_si256(_mm256_shuffle_epi8(low_classes, low),
-                                                          _mm256_shuffle_epi8(high_classes, high)));
-            __m256i values = _mm256_add_epi8(low, _mm256_shuffle_epi8(letter_add, high));
-            __m256i words = _mm256_maddubs_epi16(values, high_low);
-            // Each half's eight bytes, then the two side by side.
-            __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * static_cast<std::size_t>(lane)),
-                             _mm256_castsi256_si128(packed));
+            const std::uint8_t* low_at = layout->lane_load[lane];
+            const std::uint8_t* high_at = layout->lane_load[lane + 1];
+            __m256i digits = _mm256_shuffle_epi8(load_two(block + low_at[0], block + high_at[0]),
+                                                 load256(layout->lane_shuffle[0][lane]));
+            for (std::size_t load = 1; load < loads; ++load)
+                digits = _mm256_or_si256(
+                    digits, _mm256_shuffle_epi8(load_two(block + low_at[load], block + high_at[load]),
+                                                load256(layout->lane_shuffle[load][lane])));
+            store_pair(pair_words(digits, &faults), out + 8 * static_cast<std::size_t>(lane));
         }
-        __m256i not_hex = _mm256_cmpeq_epi8(classes, _mm256_setzero_si256());
-        if (_mm256_movemask_epi8(_mm256_andnot_si256(not_hex, same)) != -1) break;
-        in += length;
-        size -= length;
+        if (_mm256_testz_si256(faults, faults) == 0)
+            return static_cast<std::size_t>(block - in) / length;
         out += bytes;
     }
     return blocks;
@@ -101,11 +195,24 @@ __attribute__((target("avx2"))) std::size_t decode_lines_avx2(const line_layout*
                                                               const unsigned char* in,
                                                               std::size_t size, unsigned char* out,
                                                               std::size_t max_lines) {
-    if (layout->lanes <= 2)
-        return layout->lane_loads == 3 ? decode_blocks<3, true>(layout, in, size, out, max_lines)
-                                       : decode_blocks<2, true>(layout, in, size, out, max_lines);
-    return layout->lane_loads == 3 ? decode_blocks<3, false>(layout, in, size, out, max_lines)
-                                   : decode_blocks<2, false>(layout, in, size, out, max_lines);
+    if (avx2_holds_in_registers(layout->length, layout->lanes, layout->lane_loads)) {
+        return layout->lane_loads == 2
+                   ? decode_three_chunks_one_pair<2>(layout, in, size, out, max_lines)
+                   : decode_three_chunks_one_pair<3>(layout, in, size, out, max_lines);
+    }
+    static_assert(lane_loads_max == 6, "a decoder for each count of loads");
+    switch (layout->lane_loads) {
+    case 2:
+        return decode_any_blocks<2>(layout, in, size, out, max_lines);
+    case 3:
+        return decode_any_blocks<3>(layout, in, size, out, max_lines);
+    case 4:
+        return decode_any_blocks<4>(layout, in, size, out, max_lines);
+    case 5:
+        return decode_any_blocks<5>(layout, in, size, out, max_lines);
+    default:
+        return decode_any_blocks<6>(layout, in, size, out, max_lines);
+    }
 }
 
 #else

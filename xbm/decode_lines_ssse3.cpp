@@ -1,20 +1,25 @@
 // Blocks of lines with SSSE3: the AVX2 way on 128-bit vectors, lanes taken
-// two at a time.  The shape is checked 16 bytes at a time (each byte equal
-// to the learned block's, or a digit position), the chunks of a block in
-// one straight run.  Each lane's digits are gathered from its two or three
-// 16-byte loads by byte shuffles that put each output byte's two digits
-// side by side, high digit first.  Each gathered digit is checked exactly
-// with two table lookups by its nibbles: the low nibble's entry says which
-// classes it may belong to ('0'-'9': 0-9; 'A'-'F' and 'a'-'f': 1-6), the
-// high nibble's which class it names (3: digits; 4 and 6: letters) and what
-// a letter adds to its low nibble (9); any other byte (':', '@', 'G',
-// 0x10-0x19, anything with the top bit set, ...) has no class in common.  A
-// multiply-add joins each pair into a 16-bit high * 16 + low, and a pack
-// with unsigned saturation turns two lanes' words into their sixteen bytes.
-// A block is counted only when the shape and every digit pass.
+// two at a time.  The shape is checked 16 bytes at a time, the chunks of a
+// block in one straight run: each byte that is not a digit position must
+// equal the learned block's (the input XOR-ed with it, masked to those
+// bytes, must be zero).  Each lane's digits are gathered from its 16-byte
+// loads by byte shuffles that put each output byte's two digits side by
+// side, high digit first.  Each gathered digit is checked exactly with two
+// table lookups by its nibbles: the high nibble's entry names its class
+// (0x10: decimal digits; 0x20: letters; 0x80: any other nibble, a class
+// nothing allows) and, below it, what a letter adds to its low nibble (9);
+// the low nibble's entry the classes it may belong to ('0'-'9': 0-9;
+// 'A'-'F' and 'a'-'f': 1-6), so that the class it does not allow is left
+// as a fault (':', '@', 'G', 0x10-0x19, anything with the top bit set,
+// ...).  A multiply-add joins each pair into a 16-bit high * 16 + low, and
+// a pack with unsigned saturation turns two lanes' words into their sixteen
+// bytes.  Every check ORs its faults into one vector, and a block is
+// counted only when that is all zero.
 #include "decode_lines.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+
+#include <cstdint>
 
 #include <tmmintrin.h>
 
@@ -30,45 +35,45 @@ __attribute__((target("ssse3"))) __m128i load_aligned(const unsigned char* p) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// 0xff in each byte of the chunk at `at` that is as the learned block has it
-// (`at` a multiple of 16).
-__attribute__((target("ssse3"))) __m128i chunk_same(const line_layout* layout,
-                                                    const unsigned char* block, std::size_t at) {
-    __m128i equal = _mm_cmpeq_epi8(load128(block + at), load_aligned(layout->text + at));
-    return _mm_or_si128(equal, load_aligned(layout->digit + at));
+// Nonzero in each byte of the chunk at `at` (a multiple of 16) that is not a
+// digit position and differs from the learned block's.
+__attribute__((target("ssse3"))) __m128i chunk_faults(const line_layout* layout,
+                                                      const unsigned char* block, std::size_t at) {
+    return _mm_and_si128(_mm_xor_si128(load128(block + at), load_aligned(layout->text + at)),
+                         load_aligned(layout->fixed + at));
 }
 
-// 0xff in each byte of the block that is as the learned one has it: the
-// `chunks` chunks at 0, 16, ... (at most 15) in one straight run, entered
-// at their number, and the last chunk, which ends with the block.
+// The faults of the block's chunks at 0, 16, ... (at most 15, in one
+// straight run entered at their number) and of the last chunk, which ends
+// with the block.
 static_assert((block_max - 16 + 15) / 16 <= 15, "the run of chunk checks covers a block");
-__attribute__((target("ssse3"))) __m128i block_same(const line_layout* layout,
-                                                    const unsigned char* block, std::size_t chunks,
-                                                    std::size_t last_chunk) {
-    __m128i same = _mm_or_si128(
-        _mm_cmpeq_epi8(load128(block + last_chunk), load128(layout->text + last_chunk)),
-        load128(layout->digit + last_chunk));
+__attribute__((target("ssse3"), always_inline)) inline __m128i block_faults(const line_layout* layout,
+                                                      const unsigned char* block,
+                                                      std::size_t chunks, std::size_t last_chunk) {
+    __m128i faults =
+        _mm_and_si128(_mm_xor_si128(load128(block + last_chunk), load128(layout->text + last_chunk)),
+                      load128(layout->fixed + last_chunk));
     // clang-format off
     switch (chunks) {
-    case 15: same = _mm_and_si128(same, chunk_same(layout, block, 224)); [[fallthrough]];
-    case 14: same = _mm_and_si128(same, chunk_same(layout, block, 208)); [[fallthrough]];
-    case 13: same = _mm_and_si128(same, chunk_same(layout, block, 192)); [[fallthrough]];
-    case 12: same = _mm_and_si128(same, chunk_same(layout, block, 176)); [[fallthrough]];
-    case 11: same = _mm_and_si128(same, chunk_same(layout, block, 160)); [[fallthrough]];
-    case 10: same = _mm_and_si128(same, chunk_same(layout, block, 144)); [[fallthrough]];
-    case 9: same = _mm_and_si128(same, chunk_same(layout, block, 128)); [[fallthrough]];
-    case 8: same = _mm_and_si128(same, chunk_same(layout, block, 112)); [[fallthrough]];
-    case 7: same = _mm_and_si128(same, chunk_same(layout, block, 96)); [[fallthrough]];
-    case 6: same = _mm_and_si128(same, chunk_same(layout, block, 80)); [[fallthrough]];
-    case 5: same = _mm_and_si128(same, chunk_same(layout, block, 64)); [[fallthrough]];
-    case 4: same = _mm_and_si128(same, chunk_same(layout, block, 48)); [[fallthrough]];
-    case 3: same = _mm_and_si128(same, chunk_same(layout, block, 32)); [[fallthrough]];
-    case 2: same = _mm_and_si128(same, chunk_same(layout, block, 16)); [[fallthrough]];
-    case 1: same = _mm_and_si128(same, chunk_same(layout, block, 0)); [[fallthrough]];
+    case 15: faults = _mm_or_si128(faults, chunk_faults(layout, block, 224)); [[fallthrough]];
+    case 14: faults = _mm_or_si128(faults, chunk_faults(layout, block, 208)); [[fallthrough]];
+    case 13: faults = _mm_or_si128(faults, chunk_faults(layout, block, 192)); [[fallthrough]];
+    case 12: faults = _mm_or_si128(faults, chunk_faults(layout, block, 176)); [[fallthrough]];
+    case 11: faults = _mm_or_si128(faults, chunk_faults(layout, block, 160)); [[fallthrough]];
+    case 10: faults = _mm_or_si128(faults, chunk_faults(layout, block, 144)); [[fallthrough]];
+    case 9: faults = _mm_or_si128(faults, chunk_faults(layout, block, 128)); [[fallthrough]];
+    case 8: faults = _mm_or_si128(faults, chunk_faults(layout, block, 112)); [[fallthrough]];
+    case 7: faults = _mm_or_si128(faults, chunk_faults(layout, block, 96)); [[fallthrough]];
+    case 6: faults = _mm_or_si128(faults, chunk_faults(layout, block, 80)); [[fallthrough]];
+    case 5: faults = _mm_or_si128(faults, chunk_faults(layout, block, 64)); [[fallthrough]];
+    case 4: faults = _mm_or_si128(faults, chunk_faults(layout, block, 48)); [[fallthrough]];
+    case 3: faults = _mm_or_si128(faults, chunk_faults(layout, block, 32)); [[fallthrough]];
+    case 2: faults = _mm_or_si128(faults, chunk_faults(layout, block, 16)); [[fallthrough]];
+    case 1: faults = _mm_or_si128(faults, chunk_faults(layout, block, 0)); [[fallthrough]];
     default: break;
     }
     // clang-format on
-    return same;
+    return faults;
 }
 
 // Where one lane's loads start, and their shuffles.
@@ -88,18 +93,15 @@ __attribute__((target("ssse3"))) lane_gather<loads> lane_gather_of(const line_la
     return gather;
 }
 
-// The 16-bit words high * 16 + low of a lane's pairs of digits; their
-// classes are folded into *classes.
+// The 16-bit words high * 16 + low of a lane's pairs of digits; a nonzero
+// byte is OR-ed into *faults for each digit that is no hex digit.
 template <std::size_t loads>
 __attribute__((target("ssse3"))) __m128i lane_words(const lane_gather<loads>& gather,
-                                                    const unsigned char* block, __m128i* classes) {
-    // Per low nibble, the classes it may belong to: 0x10 for '0'-'9', 0x20
-    // for the letters.  Per high nibble, the class it names, and below it
-    // what a letter adds to its low nibble.
-    const __m128i low_classes =
-        _mm_setr_epi8(0x10, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x10, 0x10, 0x10, 0, 0, 0, 0, 0, 0);
-    const __m128i high_classes =
-        _mm_setr_epi8(0, 0, 0, 0x10, 0x29, 0, 0x29, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+                                                    const unsigned char* block, __m128i* faults) {
+    const __m128i low_allows = _mm_setr_epi8(0x1f, 0x3f, 0x3f, 0x3f, 0x3f, 0x3f, 0x3f, 0x1f, 0x1f,
+                                             0x1f, 0x0f, 0x0f, 0x0f, 0x0f, 0x0f, 0x0f);
+    const __m128i high_class = _mm_setr_epi8(-128, -128, -128, 0x10, 0x29, -128, 0x29, -128, -128,
+                                             -128, -128, -128, -128, -128, -128, -128);
     const __m128i nibble = _mm_set1_epi8(0x0f);
     const __m128i high_low = _mm_set1_epi16(0x0110); // bytes 16, 1
     __m128i digits = _mm_shuffle_epi8(load128(block + gather.at[0]), gather.shuffle[0]);
@@ -107,8 +109,8 @@ __attribute__((target("ssse3"))) __m128i lane_words(const lane_gather<loads>& ga
         digits = _mm_or_si128(
             digits, _mm_shuffle_epi8(load128(block + gather.at[load]), gather.shuffle[load]));
     __m128i low = _mm_and_si128(digits, nibble);
-    __m128i high = _mm_shuffle_epi8(high_classes, _mm_and_si128(_mm_srli_epi16(digits, 4), nibble));
-    *classes = _mm_min_epu8(*classes, _mm_and_si128(_mm_shuffle_epi8(low_classes, low), high));
+    __m128i high = _mm_shuffle_epi8(high_class, _mm_and_si128(_mm_srli_epi16(digits, 4), nibble));
+    *faults = _mm_or_si128(*faults, _mm_andnot_si128(_mm_shuffle_epi8(low_allows, low), high));
     __m128i values = _mm_add_epi8(low, _mm_and_si128(high, nibble));
     return _mm_maddubs_epi16(values, high_low);
 }
@@ -126,30 +128,34 @@ decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t si
     const std::size_t chunks = (last_chunk + 15) / 16;
     const lane_gather<loads> first_pair[2] = {lane_gather_of<loads>(layout, 0),
                                               lane_gather_of<loads>(layout, 1)};
-    // The blocks the bytes hold, with the bytes a load may read past one.
-    std::size_t blocks = size < line_overread ? 0 : (size - line_overread) / length;
-    if (blocks > max_blocks) blocks = max_blocks;
-    for (std::size_t block = 0; block < blocks; ++block) {
-        __m128i same = block_same(layout, in, chunks, last_chunk);
-        __m128i classes = _mm_set1_epi8(-1); // the least, byte by byte
-#pragma GCC unroll 4
+    const std::size_t blocks = blocks_within(length, size, max_blocks);
+    const unsigned char* const end = in + blocks * length;
+    for (const unsigned char* block = in; block != end; block += length) {
+        __m128i faults = block_faults(layout, block, chunks, last_chunk);
         for (int lane = 0; lane < lanes; lane += 2) {
             __m128i first =
-                one_pair ? lane_words<loads>(first_pair[0], in, &classes)
-                         : lane_words<loads>(lane_gather_of<loads>(layout, lane), in, &classes);
-            __m128i second =
-                one_pair ? lane_words<loads>(first_pair[1], in, &classes)
-                         : lane_words<loads>(lane_gather_of<loads>(layout, lane + 1), in, &classes);
+                one_pair ? lane_words<loads>(first_pair[0], block, &faults)
+                         : lane_words<loads>(lane_gather_of<loads>(layout, lane), block, &faults);
+            __m128i second = one_pair ? lane_words<loads>(first_pair[1], block, &faults)
+                                      : lane_words<loads>(lane_gather_of<loads>(layout, lane + 1),
+                                                          block, &faults);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * static_cast<std::size_t>(lane)),
                              _mm_packus_epi16(first, second));
         }
-        // Zero wherever the shape or a digit failed.
-        __m128i passed = _mm_min_epu8(same, classes);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(passed, _mm_setzero_si128())) != 0) return block;
-        in += length;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(faults, _mm_setzero_si128())) != 0xffff)
+            return static_cast<std::size_t>(block - in) / length;
         out += bytes;
     }
     return blocks;
+}
+
+// The decoder for `loads` loads a lane.
+template <std::size_t loads>
+__attribute__((target("ssse3"))) std::size_t
+decode_with_loads(const line_layout* layout, const unsigned char* in, std::size_t size,
+                  unsigned char* out, std::size_t max_lines) {
+    return layout->lanes <= 2 ? decode_blocks<loads, true>(layout, in, size, out, max_lines)
+                              : decode_blocks<loads, false>(layout, in, size, out, max_lines);
 }
 
 } // namespace
@@ -157,11 +163,19 @@ decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t si
 __attribute__((target("ssse3"))) std::size_t
 decode_lines_ssse3(const line_layout* layout, const unsigned char* in, std::size_t size,
                    unsigned char* out, std::size_t max_lines) {
-    if (layout->lanes <= 2)
-        return layout->lane_loads == 3 ? decode_blocks<3, true>(layout, in, size, out, max_lines)
-                                       : decode_blocks<2, true>(layout, in, size, out, max_lines);
-    return layout->lane_loads == 3 ? decode_blocks<3, false>(layout, in, size, out, max_lines)
-                                   : decode_blocks<2, false>(layout, in, size, out, max_lines);
+    static_assert(lane_loads_max == 6, "a decoder for each count of loads");
+    switch (layout->lane_loads) {
+    case 2:
+        return decode_with_loads<2>(layout, in, size, out, max_lines);
+    case 3:
+        return decode_with_loads<3>(layout, in, size, out, max_lines);
+    case 4:
+        return decode_with_loads<4>(layout, in, size, out, max_lines);
+    case 5:
+        return decode_with_loads<5>(layout, in, size, out, max_lines);
+    default:
+        return decode_with_loads<6>(layout, in, size, out, max_lines);
+    }
 }
 
 #else
