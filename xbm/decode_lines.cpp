@@ -148,13 +148,6 @@ std::uint64_t low_bits(int n) {
 // most.  False if the block needs more windows than a layout has.
 bool make_windows(line_layout* layout, int length) {
     layout->chunks = (length + 63) / 64;
-    for (int c = 0; c < layout->chunks; ++c) {
-        std::uint64_t fixed = 0;
-        for (int b = 0; b < 64 && 64 * c + b < length; ++b) {
-            if (layout->digit[64 * c + b] == 0) fixed |= std::uint64_t{1} << b;
-        }
-        layout->chunk_fixed[c] = fixed;
-    }
     layout->last_chunk = low_bits(length - 64 * (layout->chunks - 1));
     layout->windows = 0;
     for (int out = 0; out < layout->bytes;) {
@@ -275,9 +268,8 @@ bool learn_windows(const unsigned char* in, std::size_t size, bool x10, line_lay
     int length = 0;
     std::uint8_t digits_at[block_max];
     if (!scan_first_line(in, size, x10, &values, digits_at, &length, layout)) return false;
-    int lines = 1;
-    for (int more = 2; more <= 4 && more * length <= block_max; ++more) lines = more;
-    // A block shorter than a vector is too short to pay.
+    // Short lines too: the masks take any block, and 64 bytes and more pay.
+    int lines = block_max / length;
     if (lines * length < 64) return false;
     lay_out_block(in, x10, values, length, lines, digits_at, layout);
     if (!make_windows(layout, lines * length)) return false;

@@ -64,10 +64,8 @@ struct line_layout {
     std::uint8_t lane_load[lane_max + 1][lane_loads_max];
     alignas(32) unsigned char lane_shuffle[lane_loads_max][lane_max + 1][16];
     // AVX-512: the shape is checked in 64-byte chunks, the last one cut at
-    // the block's end; per chunk, a bit for each byte that must equal the
-    // learned one.
+    // the block's end.
     int chunks;
-    std::uint64_t chunk_fixed[chunks_max];
     std::uint64_t last_chunk; // a bit for each byte of the last chunk
     // The digits are gathered in windows of 128 bytes: window g starts at
     // window_at[g], holds window_upper[g]'s bytes of its upper 64 (those
