@@ -211,7 +211,7 @@ int block_cost(pm_simd level, int length, int lanes, int loads) {
         // The common writers' lines, held in registers; any other block
         // reads its layout as it goes.
         if (avx2_holds_in_registers(length, lanes, loads))
-            return 3 * chunks + pairs * (4 * loads + 11) + 6;
+            return 3 * chunks + pairs * (4 * loads + 11) + 14;
         return 5 * chunks + pairs * (8 * loads + 14) + 8;
     case pm_simd::ssse3:
         return 4 * chunks + lanes * (3 * loads + 14) + pairs * 2 + 10;

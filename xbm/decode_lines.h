@@ -106,10 +106,12 @@ std::size_t decode_lines_neon(const line_layout* layout, const unsigned char* in
                               unsigned char* out, std::size_t max_lines);
 
 // Whether AVX2 holds a block's vectors in registers: a block of `length`
-// bytes in three 32-byte chunks and one pair of lanes of `loads` loads, two
-// or three, the shape of the common writers' lines.
+// bytes and `lanes` lanes of `loads` loads, two or three, in three 32-byte
+// chunks and one or two pairs of lanes, or five chunks and two or three
+// pairs: the shapes of the common writers' lines, one or two to a block.
 inline bool avx2_holds_in_registers(int length, int lanes, int loads) {
-    return length > 64 && length <= 96 && lanes <= 2 && loads <= 3;
+    return loads <= 3 && ((length > 64 && length <= 96 && lanes <= 4) ||
+                          (length > 128 && length <= 160 && lanes > 2 && lanes <= 6));
 }
 
 // Bytes a decoder reads past the end of a block: a 16-byte load may start

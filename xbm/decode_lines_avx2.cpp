@@ -15,9 +15,10 @@
 // check ORs its faults into one vector, and a block is counted only when
 // that is all zero.
 //
-// The common writers' lines are blocks of three chunks and one pair of
-// lanes: for them the learned text, and where the loads start, are held in
-// registers through the loop.
+// The common writers' lines, one or two to a block, are blocks of three
+// 32-byte chunks or five, and one to three pairs of lanes: for them the
+// learned text, and where the loads start, are held in registers through
+// the loop.
 #include "decode_lines.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -111,48 +112,81 @@ __attribute__((target("avx2"))) inline void store_pair(__m256i words, unsigned c
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
 }
 
-// Blocks of three chunks and one pair of lanes of `loads` loads each, the
-// shape of the common writers' lines, with the learned text, the shuffles
-// and where the loads start held in registers.
-template <std::size_t loads>
-__attribute__((target("avx2"))) std::size_t
-decode_three_chunks_one_pair(const line_layout* layout, const unsigned char* in, std::size_t size,
-                             unsigned char* out, std::size_t max_blocks) {
+// Two pairs' thirty-two bytes, stored at `out`.
+__attribute__((target("avx2"))) inline void store_two_pairs(__m256i first, __m256i second,
+                                                            unsigned char* out) {
+    __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xd8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+}
+
+// Blocks of `chunks` 32-byte chunks (the last one ending with the block)
+// and `pairs` pairs of lanes of `loads` loads each, the shapes of the
+// common writers' lines, one or two to a block: the learned text, the
+// shuffles and where the loads start are read once, and held in registers
+// as far as they go.
+template <std::size_t chunks, std::size_t pairs, std::size_t loads>
+__attribute__((target("avx2"))) std::size_t decode_held(const line_layout* layout,
+                                                        const unsigned char* in, std::size_t size,
+                                                        unsigned char* out,
+                                                        std::size_t max_blocks) {
+    static_assert(pairs >= 1 && pairs <= 3, "one to three pairs a block");
     const auto length = static_cast<std::size_t>(layout->length);
     const auto bytes = static_cast<std::size_t>(layout->bytes);
-    const std::size_t last = length - 32;
-    const __m256i text0 = load256(layout->text);
-    const __m256i text1 = load256(layout->text + 32);
-    const __m256i text2 = load256(layout->text + last);
-    const __m256i fixed0 = load256(layout->fixed);
-    const __m256i fixed1 = load256(layout->fixed + 32);
-    const __m256i fixed2 = load256(layout->fixed + last);
-    std::size_t low_at[loads];
-    std::size_t high_at[loads];
-    __m256i shuffle[loads];
-    for (std::size_t load = 0; load < loads; ++load) {
-        low_at[load] = layout->lane_load[0][load];
-        high_at[load] = layout->lane_load[1][load];
-        shuffle[load] = load256(layout->lane_shuffle[load][0]);
+    std::size_t chunk_at[chunks];
+    __m256i text[chunks];
+    __m256i fixed[chunks];
+    for (std::size_t c = 0; c < chunks; ++c) {
+        chunk_at[c] = c + 1 < chunks ? 32 * c : length - 32;
+        text[c] = load256(layout->text + chunk_at[c]);
+        fixed[c] = load256(layout->fixed + chunk_at[c]);
+    }
+    std::size_t low_at[pairs][loads];
+    std::size_t high_at[pairs][loads];
+    __m256i shuffle[pairs][loads];
+    for (std::size_t p = 0; p < pairs; ++p) {
+        for (std::size_t load = 0; load < loads; ++load) {
+            low_at[p][load] = layout->lane_load[2 * p][load];
+            high_at[p][load] = layout->lane_load[2 * p + 1][load];
+            shuffle[p][load] = load256(layout->lane_shuffle[load][2 * p]);
+        }
     }
     const std::size_t blocks = blocks_within(length, size, max_blocks);
     const unsigned char* const end = in + blocks * length;
     for (const unsigned char* block = in; block != end; block += length) {
-        __m256i faults = chunk_faults(text0, fixed0, block);
-        faults = _mm256_or_si256(faults, chunk_faults(text1, fixed1, block + 32));
-        faults = _mm256_or_si256(faults, chunk_faults(text2, fixed2, block + last));
-        __m256i digits =
-            _mm256_shuffle_epi8(load_two(block + low_at[0], block + high_at[0]), shuffle[0]);
-        for (std::size_t load = 1; load < loads; ++load)
-            digits = _mm256_or_si256(digits, _mm256_shuffle_epi8(load_two(block + low_at[load],
-                                                                          block + high_at[load]),
-                                                                 shuffle[load]));
-        store_pair(pair_words(digits, &faults), out);
+        __m256i faults = chunk_faults(text[0], fixed[0], block);
+        for (std::size_t c = 1; c < chunks; ++c)
+            faults = _mm256_or_si256(faults, chunk_faults(text[c], fixed[c], block + chunk_at[c]));
+        __m256i words[pairs];
+        for (std::size_t p = 0; p < pairs; ++p) {
+            __m256i digits = _mm256_shuffle_epi8(
+                load_two(block + low_at[p][0], block + high_at[p][0]), shuffle[p][0]);
+            for (std::size_t load = 1; load < loads; ++load)
+                digits = _mm256_or_si256(
+                    digits, _mm256_shuffle_epi8(
+                                load_two(block + low_at[p][load], block + high_at[p][load]),
+                                shuffle[p][load]));
+            words[p] = pair_words(digits, &faults);
+        }
+        for (std::size_t p = 0; p < pairs; p += 2) {
+            if (p + 1 < pairs)
+                store_two_pairs(words[p], words[p + 1], out + 16 * p);
+            else
+                store_pair(words[p], out + 16 * p);
+        }
         if (_mm256_testz_si256(faults, faults) == 0)
             return static_cast<std::size_t>(block - in) / length;
         out += bytes;
     }
     return blocks;
+}
+
+// decode_held for the layout's two or three loads a lane.
+template <std::size_t chunks, std::size_t pairs>
+__attribute__((target("avx2"))) std::size_t
+decode_held_loads(const line_layout* layout, const unsigned char* in, std::size_t size,
+                  unsigned char* out, std::size_t max_blocks) {
+    return layout->lane_loads == 2 ? decode_held<chunks, pairs, 2>(layout, in, size, out, max_blocks)
+                                   : decode_held<chunks, pairs, 3>(layout, in, size, out, max_blocks);
 }
 
 // Blocks of any shape, with `loads` loads a lane, the rest read from the
@@ -196,9 +230,12 @@ __attribute__((target("avx2"))) std::size_t decode_lines_avx2(const line_layout*
                                                               std::size_t size, unsigned char* out,
                                                               std::size_t max_lines) {
     if (avx2_holds_in_registers(layout->length, layout->lanes, layout->lane_loads)) {
-        return layout->lane_loads == 2
-                   ? decode_three_chunks_one_pair<2>(layout, in, size, out, max_lines)
-                   : decode_three_chunks_one_pair<3>(layout, in, size, out, max_lines);
+        int pairs = (layout->lanes + 1) / 2;
+        if (layout->length <= 96)
+            return pairs == 1 ? decode_held_loads<3, 1>(layout, in, size, out, max_lines)
+                              : decode_held_loads<3, 2>(layout, in, size, out, max_lines);
+        return pairs == 2 ? decode_held_loads<5, 2>(layout, in, size, out, max_lines)
+                          : decode_held_loads<5, 3>(layout, in, size, out, max_lines);
     }
     static_assert(lane_loads_max == 6, "a decoder for each count of loads");
     switch (layout->lane_loads) {
