@@ -214,7 +214,10 @@ int block_cost(pm_simd level, int length, int lanes, int loads) {
             return 3 * chunks + pairs * (4 * loads + 11) + 14;
         return 5 * chunks + pairs * (8 * loads + 14) + 8;
     case pm_simd::ssse3:
-        return 4 * chunks + lanes * (3 * loads + 14) + pairs * 2 + 10;
+        // Lanes two at a time; the common writers' lines, one a block, go
+        // without the jump into the run of chunk checks.
+        return 4 * chunks + 2 * pairs * (3 * loads + 15) +
+               (lanes <= 2 && length > 64 && length <= 80 ? 10 : 16);
     case pm_simd::neon:
         if (loads > 3) return 0;
         return 4 * chunks + lanes * (3 * loads + 10) + pairs * 3 + 8;

@@ -116,8 +116,10 @@ __attribute__((target("ssse3"))) __m128i lane_words(const lane_gather<loads>& ga
 }
 
 // `loads`: loads a lane takes; `one_pair`: whether a block has at most two
-// lanes (the common case: their gathers are then kept at hand).
-template <std::size_t loads, bool one_pair>
+// lanes (the common case: their gathers are then kept at hand);
+// `known_chunks`: the chunks at 0, 16, ... before the last one, when known
+// here (the common writers' lines: four), 0 when the layout says.
+template <std::size_t loads, bool one_pair, std::size_t known_chunks>
 __attribute__((target("ssse3"))) std::size_t
 decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t size,
               unsigned char* out, std::size_t max_blocks) {
@@ -126,12 +128,22 @@ decode_blocks(const line_layout* layout, const unsigned char* in, std::size_t si
     const int lanes = one_pair ? 2 : layout->lanes;
     const std::size_t last_chunk = length - 16;
     const std::size_t chunks = (last_chunk + 15) / 16;
+    const __m128i last_text = load128(layout->text + last_chunk);
+    const __m128i last_fixed = load128(layout->fixed + last_chunk);
     const lane_gather<loads> first_pair[2] = {lane_gather_of<loads>(layout, 0),
                                               lane_gather_of<loads>(layout, 1)};
     const std::size_t blocks = blocks_within(length, size, max_blocks);
     const unsigned char* const end = in + blocks * length;
     for (const unsigned char* block = in; block != end; block += length) {
-        __m128i faults = block_faults(layout, block, chunks, last_chunk);
+        __m128i faults;
+        if (known_chunks != 0) {
+            faults = _mm_and_si128(_mm_xor_si128(load128(block + last_chunk), last_text),
+                                   last_fixed);
+            for (std::size_t c = 0; c < known_chunks; ++c)
+                faults = _mm_or_si128(faults, chunk_faults(layout, block, 16 * c));
+        } else {
+            faults = block_faults(layout, block, chunks, last_chunk);
+        }
         for (int lane = 0; lane < lanes; lane += 2) {
             __m128i first =
                 one_pair ? lane_words<loads>(first_pair[0], block, &faults)
@@ -154,8 +166,10 @@ template <std::size_t loads>
 __attribute__((target("ssse3"))) std::size_t
 decode_with_loads(const line_layout* layout, const unsigned char* in, std::size_t size,
                   unsigned char* out, std::size_t max_lines) {
-    return layout->lanes <= 2 ? decode_blocks<loads, true>(layout, in, size, out, max_lines)
-                              : decode_blocks<loads, false>(layout, in, size, out, max_lines);
+    if (layout->lanes > 2) return decode_blocks<loads, false, 0>(layout, in, size, out, max_lines);
+    if (layout->length > 64 && layout->length <= 80) // the common writers' lines
+        return decode_blocks<loads, true, 4>(layout, in, size, out, max_lines);
+    return decode_blocks<loads, true, 0>(layout, in, size, out, max_lines);
 }
 
 } // namespace
