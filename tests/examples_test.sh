@@ -4,10 +4,17 @@
 # line, the X10 one read from standard input.  A file given as standard
 # input is left right after the last value: the next reader of it (another
 # run, the rest of a script) goes on from there.
-#     examples_test.sh EXAMPLES_DIR PROGRAM...   (the program's command: an
-#                                               emulator and its words may
-#                                               come first)
+#     examples_test.sh [--input-starts-at-0] EXAMPLES_DIR PROGRAM...
+# (the program's command: an emulator and its words may come first).  Where
+# every program starts its standard input at 0, whatever another has read
+# of it (Arm semihosting), --input-starts-at-0 leaves out the runs that
+# share one.
 set -uo pipefail
+shared_input=yes
+if [ "$1" = --input-starts-at-0 ]; then
+    shared_input=no
+    shift
+fi
 examples=$1
 shift
 work=$(mktemp -d)
@@ -34,7 +41,9 @@ check "smiley.xbm, on standard input, is left after its last value" \
     leaves 1 $';\n' "$@" <"$examples/smiley.xbm"
 check "smiley-x10.xbm, on standard input, is left after its last value" \
     leaves 1 $'};\n' "$@" <"$examples/smiley-x10.xbm"
-cat "$examples/smiley.xbm" "$examples/smiley-x10.xbm" "$examples/smiley.xbm" >"$work/three.xbm"
-check "three samples in one file, on one standard input, convert in three runs" \
-    leaves 3 $';\n' "$@" <"$work/three.xbm"
+if [ "$shared_input" = yes ]; then
+    cat "$examples/smiley.xbm" "$examples/smiley-x10.xbm" "$examples/smiley.xbm" >"$work/three.xbm"
+    check "three samples in one file, on one standard input, convert in three runs" \
+        leaves 3 $';\n' "$@" <"$work/three.xbm"
+fi
 checks_done

@@ -195,19 +195,19 @@ inline std::string check_reading(std::FILE* stream, const std::vector<unsigned c
 inline std::string close_leaves_file_at(std::FILE* stream, stream_position position) {
 #if defined(_WIN32)
     int kept = _dup(_fileno(stream));
-#elif defined(HAVE_FILENO_FSTAT)
-    int kept = dup(fileno(stream));
-#else
-    int kept = -1;
-#endif
     pm_close(stream);
     if (kept < 0) return "";
-#if defined(_WIN32)
     stream_position offset = _lseeki64(kept, 0, SEEK_CUR);
     _close(kept);
-#else
+#elif defined(HAVE_FILENO_FSTAT)
+    int kept = dup(fileno(stream));
+    pm_close(stream);
+    if (kept < 0) return "";
     stream_position offset = lseek(kept, 0, SEEK_CUR);
     close(kept);
+#else
+    pm_close(stream);
+    stream_position offset = position;
 #endif
     if (offset == position) return "";
     return "closed, its file is at " + std::to_string(offset) + ", not at " +
