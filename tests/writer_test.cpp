@@ -147,20 +147,23 @@ TEST(simd, levels_not_tried_here) {
 // Every level of vector instructions packs rows exactly, for whole vectors
 // and what is left over.  Only an element's lowest bit counts, so the
 // elements here carry other bits too.  The rows go one after another into
-// one stream at each level.
+// one stream at each level; each has a buffer of its own size, so that a
+// read past its end is a read past the buffer.
 TEST(writer, every_level_packs_alike) {
     std::mt19937 random(1216);
     const std::vector<int> widths = widths_past_every_turn();
-    std::vector<unsigned char> elements(4000 + 64);
-    for (unsigned char& element : elements) element = static_cast<unsigned char>(random());
-    // Each row starts somewhere else in the elements, so that no two are alike.
-    auto row_of = [&](int width) { return elements.data() + width * 7 % 64; };
+    std::vector<bytes> rows;
     std::string expected;
-    for (int width : widths) expected += raw_row(row_of(width), width);
+    for (int width : widths) {
+        rows.emplace_back(static_cast<std::size_t>(width));
+        for (unsigned char& element : rows.back()) element = static_cast<unsigned char>(random());
+        expected += raw_row(rows.back().data(), width);
+    }
     for (pm_simd level : simd_levels()) {
         pm_limit_simd(level);
         std::FILE* out = scratch_file();
-        for (int width : widths) pbm_writepbmrow(out, row_of(width), width, false);
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            pbm_writepbmrow(out, rows[i].data(), widths[i], false);
         std::string text = read_back(out);
         std::fclose(out);
         EXPECT_EQ(first_width_differing(
@@ -173,14 +176,17 @@ TEST(writer, every_level_packs_alike) {
 }
 
 // Every level expands packed rows exactly, as the PBM rows they give show:
-// images of every width, one after another in one stream at each level.
+// images of every width, one after another in one stream at each level,
+// each image's bytes in a buffer of their own size.
 TEST(driver, every_level_expands_alike) {
     std::mt19937 random(1217);
     const std::vector<int> widths = widths_past_every_turn();
     constexpr int height = 2;
-    bytes packed(static_cast<std::size_t>(4000 + 7) / 8 * height + 8);
-    for (unsigned char& byte : packed) byte = static_cast<unsigned char>(random());
-    auto data_of = [&](int width) { return packed.data() + width % 8; };
+    std::vector<bytes> images;
+    for (int width : widths) {
+        images.emplace_back(static_cast<std::size_t>(width + 7) / 8 * height);
+        for (unsigned char& byte : images.back()) byte = static_cast<unsigned char>(random());
+    }
     auto header = [](int width) {
         return "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
     };
@@ -188,9 +194,10 @@ TEST(driver, every_level_expands_alike) {
         return header(width).size() + static_cast<std::size_t>(width + 7) / 8 * height;
     };
     std::string expected;
-    for (int width : widths) {
+    for (std::size_t w = 0; w < widths.size(); ++w) {
+        const int width = widths[w];
         expected += header(width);
-        const unsigned char* data = data_of(width);
+        const unsigned char* data = images[w].data();
         const auto row_bytes = static_cast<std::size_t>(width + 7) / 8;
         std::vector<unsigned char> row(static_cast<std::size_t>(width));
         for (std::size_t r = 0; r < height; ++r) {
@@ -202,7 +209,8 @@ TEST(driver, every_level_expands_alike) {
     for (pm_simd level : simd_levels()) {
         pm_limit_simd(level);
         std::FILE* out = scratch_file();
-        for (int width : widths) write_packed_bitmap(out, width, height, data_of(width));
+        for (std::size_t w = 0; w < widths.size(); ++w)
+            write_packed_bitmap(out, widths[w], height, images[w].data());
         std::string text = read_back(out);
         std::fclose(out);
         EXPECT_EQ(first_width_differing(text, expected, widths, image_bytes), 0)
