@@ -58,7 +58,16 @@ void expand_row(const unsigned char* packed, int width, unsigned char* row, pm_s
     }
     for (; i < whole; ++i) std::memcpy(row + 8 * i, expansion.pixels[packed[i]], 8);
     std::size_t rest = static_cast<std::size_t>(width) % 8;
-    if (rest != 0) std::memcpy(row + 8 * whole, expansion.pixels[packed[whole]], rest);
+    if (rest == 0) return;
+    if (whole == 0) {
+        std::memcpy(row, expansion.pixels[packed[0]], rest);
+        return;
+    }
+    // The row's last eight elements, from the bits of the last two bytes
+    // that hold them: those of the last whole byte are written again, with
+    // the same values.
+    unsigned bits = (packed[whole - 1] | unsigned{packed[whole]} << 8) >> rest;
+    std::memcpy(row + 8 * whole + rest - 8, expansion.pixels[bits & 0xff], 8);
 }
 
 } // namespace

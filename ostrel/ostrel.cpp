@@ -157,24 +157,30 @@ void write_bytes(std::FILE* out, const void* bytes, std::size_t count) {
 
 // Raw rows are packed eight pixels to a byte, leftmost pixel in the most
 // significant bit; the pad bits after the last pixel are 0.  An element's
-// least significant bit decides its colour.
-unsigned char pack_eight(const unsigned char* elements) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, elements, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
+// least significant bit decides its colour.  Byte i of `word` (bits 8i to
+// 8i + 7) is element i.
+unsigned char pack_word(std::uint64_t word) {
     // With one bit in each byte, element i (byte i) lands in bit 7 - i of
     // the top byte, and no two products overlap.
     word &= 0x0101010101010101u;
     return static_cast<unsigned char>((word * 0x8040201008040201u) >> 56);
 }
 
+unsigned char pack_eight(const unsigned char* elements) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, elements, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return pack_word(word);
+}
+
 // Packs whole groups of eight elements into `packed`, with vectors where
 // the processor has them.
-void pack_groups(const unsigned char* row, std::size_t groups, unsigned char* packed) {
+void pack_groups(pm_simd level, const unsigned char* row, std::size_t groups,
+                 unsigned char* packed) {
     std::size_t i = 0;
-    switch (pm_simd_level()) {
+    switch (level) {
     case pm_simd::neon:
         i = pack_groups_neon(row, groups, packed);
         break;
@@ -196,29 +202,49 @@ void pack_groups(const unsigned char* row, std::size_t groups, unsigned char* pa
     for (; i < groups; ++i) packed[i] = pack_eight(row + 8 * i);
 }
 
+// The last byte of a row whose last group has `rest` elements (1 to 7), at
+// `last` in a row of `cols` elements; its pad bits are 0.  Where the row
+// has eight elements or more, the eight that end the row are packed and
+// shifted so that the last group's first element lands in the top bit.
+unsigned char pack_last_group(const unsigned char* last, std::size_t rest, int cols) {
+    if (cols >= 8) return static_cast<unsigned char>(pack_eight(last + rest - 8) << (8 - rest));
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < rest; ++i) word |= std::uint64_t{last[i]} << (8 * i);
+    return pack_word(word);
+}
+
+// A raw row is packed a chunk at a time into a buffer of its own, each
+// chunk written with one call; the last group of a row whose width is not
+// a multiple of 8 goes with the last chunk.  The buffer is not on the
+// stack: a frame that large would be probed page by page on every row in a
+// hardened build.
+constexpr std::size_t packed_chunk_groups = 4096;
+unsigned char packed_chunk[packed_chunk_groups + 1];
+
 void write_raw_row(std::FILE* out, const unsigned char* row, int cols) {
-    unsigned char packed[4096];
-    std::size_t whole = static_cast<std::size_t>(cols) / 8;
-    std::size_t rest = static_cast<std::size_t>(cols) % 8;
-    while (whole > 0) {
-        std::size_t chunk = whole < sizeof packed ? whole : sizeof packed;
-        pack_groups(row, chunk, packed);
-        write_bytes(out, packed, chunk);
+    const pm_simd level = pm_simd_level();
+    std::size_t groups = static_cast<std::size_t>(cols) / 8;
+    const std::size_t rest = static_cast<std::size_t>(cols) % 8;
+    for (;;) {
+        std::size_t chunk = groups < packed_chunk_groups ? groups : packed_chunk_groups;
+        pack_groups(level, row, chunk, packed_chunk);
         row += 8 * chunk;
-        whole -= chunk;
-    }
-    if (rest != 0) {
-        unsigned char last[8] = {};
-        std::memcpy(last, row, rest);
-        packed[0] = pack_eight(last);
-        write_bytes(out, packed, 1);
+        groups -= chunk;
+        if (groups == 0) {
+            if (rest != 0) packed_chunk[chunk++] = pack_last_group(row, rest, cols);
+            write_bytes(out, packed_chunk, chunk);
+            return;
+        }
+        write_bytes(out, packed_chunk, chunk);
     }
 }
 
 // Plain rows are '0' and '1' characters, at most 70 to a line.
 constexpr int plain_line_length = 70;
 
-void write_plain_row(std::FILE* out, const unsigned char* row, int cols) {
+// Kept out of line, so that a raw row's call does not pay for this one's
+// frame.
+[[gnu::noinline]] void write_plain_row(std::FILE* out, const unsigned char* row, int cols) {
     char line[plain_line_length + 1];
     for (int col = 0; col < cols; col += plain_line_length) {
         int end = cols - col < plain_line_length ? cols - col : plain_line_length;

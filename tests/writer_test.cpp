@@ -41,6 +41,43 @@ std::string written_row(int cols, const unsigned char* row, bool plain) {
     return text;
 }
 
+// A raw row packed here a bit at a time: the lowest bit of each element,
+// leftmost in the top bit, pad bits 0.
+std::string raw_row(const unsigned char* row, int cols) {
+    std::string packed(static_cast<std::size_t>(cols + 7) / 8, '\0');
+    for (int i = 0; i < cols; ++i) {
+        if ((row[i] & 1) != 0)
+            packed[static_cast<std::size_t>(i / 8)] |= static_cast<char>(0x80 >> (i % 8));
+    }
+    return packed;
+}
+
+// Every width up to past where the vector paths of every level take their
+// last turn: loops of their widest blocks run none to several times, and
+// every number of groups or bytes is left after them.  With 64 elements
+// for the widest of any (AVX-512), this holds every width modulo 64 too.
+std::vector<int> widths_past_every_turn() {
+    std::vector<int> widths;
+    for (int width = 1; width <= 1100; ++width) widths.push_back(width);
+    widths.push_back(4000);
+    return widths;
+}
+
+// The first of `widths` whose bytes, each `bytes_of(width)` long and laid
+// one after another, differ between `text` and `expected`; 0 when they are
+// the same.
+template <typename Bytes>
+int first_width_differing(const std::string& text, const std::string& expected,
+                          const std::vector<int>& widths, Bytes bytes_of) {
+    if (text == expected) return 0;
+    std::size_t at = 0;
+    for (int width : widths) {
+        at += bytes_of(width);
+        if (text.compare(0, at, expected, 0, at) != 0) return width;
+    }
+    return -1; // the same up to the end of the widths, longer or shorter after
+}
+
 TEST(driver, least_significant_bit_is_leftmost) {
     // 0x01: black then seven white; 0x80: seven white then black.
     EXPECT_EQ(convert(8, 2, {0x01, 0x80}), std::string("P4\n8 2\n\x80\x01", 9));
@@ -70,16 +107,19 @@ TEST(writer, plain_rows_keep_lines_to_70_characters) {
     EXPECT_EQ(text, expected);
 }
 
+// A row longer than the buffer the writer packs into goes a chunk at a time;
+// its last group, not a whole one here, goes with the last chunk.
 TEST(writer, raw_rows_longer_than_the_packing_buffer) {
-    int cols = 4096 * 8 + 3;
-    std::vector<unsigned char> row(static_cast<std::size_t>(cols), 1);
-    std::FILE* out = scratch_file();
-    pbm_writepbmrow(out, row.data(), cols, false);
-    std::string text = read_back(out);
-    std::fclose(out);
-    ASSERT_EQ(text.size(), 4097u);
-    EXPECT_EQ(text.find_first_not_of('\xff'), 4096u);
-    EXPECT_EQ(static_cast<unsigned char>(text.back()), 0xe0);
+    std::mt19937 random(1215);
+    int cols = 4096 * 8 * 2 + 8 * 5 + 3;
+    std::vector<unsigned char> row(static_cast<std::size_t>(cols));
+    for (unsigned char& element : row) element = static_cast<unsigned char>(random());
+    for (pm_simd level : simd_levels()) {
+        pm_limit_simd(level);
+        EXPECT_EQ(written_row(cols, row.data(), false), raw_row(row.data(), cols))
+            << level_name(level);
+    }
+    pm_limit_simd(pm_simd_best());
 }
 
 // The program finds the level the processor has, as the system running
@@ -104,56 +144,102 @@ TEST(simd, levels_not_tried_here) {
     if (!missing.empty()) GTEST_SKIP() << "not tried, the processor lacks them:" << missing;
 }
 
-// Every level of vector instructions packs rows and expands bytes exactly as
-// the plain way does, for whole vectors and what is left over.  Only an
-// element's lowest bit counts, so the elements here carry other bits too.
+// Every level of vector instructions packs rows exactly, for whole vectors
+// and what is left over.  Only an element's lowest bit counts, so the
+// elements here carry other bits too.  The rows go one after another into
+// one stream at each level; each has a buffer of its own size, so that a
+// read past its end is a read past the buffer.
 TEST(writer, every_level_packs_alike) {
     std::mt19937 random(1216);
-    for (int cols : {1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 100, 129, 255, 256, 257, 1000, 4000}) {
-        std::vector<unsigned char> row(static_cast<std::size_t>(cols));
-        for (unsigned char& element : row) element = static_cast<unsigned char>(random());
-        pm_limit_simd(pm_simd::none);
-        std::string plain = written_row(cols, row.data(), false);
-        for (pm_simd level : simd_levels()) {
-            pm_limit_simd(level);
-            EXPECT_EQ(written_row(cols, row.data(), false), plain)
-                << cols << " " << level_name(level);
-        }
-        pm_limit_simd(pm_simd_best());
+    const std::vector<int> widths = widths_past_every_turn();
+    std::vector<bytes> rows;
+    std::string expected;
+    for (int width : widths) {
+        rows.emplace_back(static_cast<std::size_t>(width));
+        for (unsigned char& element : rows.back()) element = static_cast<unsigned char>(random());
+        expected += raw_row(rows.back().data(), width);
     }
+    for (pm_simd level : simd_levels()) {
+        pm_limit_simd(level);
+        std::FILE* out = scratch_file();
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            pbm_writepbmrow(out, rows[i].data(), widths[i], false);
+        std::string text = read_back(out);
+        std::fclose(out);
+        EXPECT_EQ(first_width_differing(
+                      text, expected, widths,
+                      [](int width) { return static_cast<std::size_t>(width + 7) / 8; }),
+                  0)
+            << level_name(level);
+    }
+    pm_limit_simd(pm_simd_best());
 }
 
+// Every level expands packed rows exactly, as the PBM rows they give show:
+// images of every width, one after another in one stream at each level,
+// each image's bytes in a buffer of their own size.
 TEST(driver, every_level_expands_alike) {
     std::mt19937 random(1217);
-    for (int width : {1, 8, 9, 31, 32, 33, 64, 65, 100, 129, 257, 4000}) {
-        bytes packed(static_cast<std::size_t>(width + 7) / 8 * 3);
-        for (unsigned char& byte : packed) byte = static_cast<unsigned char>(random());
-        pm_limit_simd(pm_simd::none);
-        std::string plain = convert(width, 3, packed);
-        for (pm_simd level : simd_levels()) {
-            pm_limit_simd(level);
-            EXPECT_EQ(convert(width, 3, packed), plain) << width << " " << level_name(level);
-        }
-        pm_limit_simd(pm_simd_best());
+    const std::vector<int> widths = widths_past_every_turn();
+    constexpr int height = 2;
+    std::vector<bytes> images;
+    for (int width : widths) {
+        images.emplace_back(static_cast<std::size_t>(width + 7) / 8 * height);
+        for (unsigned char& byte : images.back()) byte = static_cast<unsigned char>(random());
     }
+    auto header = [](int width) {
+        return "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+    };
+    auto image_bytes = [&](int width) {
+        return header(width).size() + static_cast<std::size_t>(width + 7) / 8 * height;
+    };
+    std::string expected;
+    for (std::size_t w = 0; w < widths.size(); ++w) {
+        const int width = widths[w];
+        expected += header(width);
+        const unsigned char* data = images[w].data();
+        const auto row_bytes = static_cast<std::size_t>(width + 7) / 8;
+        std::vector<unsigned char> row(static_cast<std::size_t>(width));
+        for (std::size_t r = 0; r < height; ++r) {
+            for (std::size_t i = 0; i < row.size(); ++i)
+                row[i] = static_cast<unsigned char>(data[r * row_bytes + i / 8] >> (i % 8) & 1);
+            expected += raw_row(row.data(), width);
+        }
+    }
+    for (pm_simd level : simd_levels()) {
+        pm_limit_simd(level);
+        std::FILE* out = scratch_file();
+        for (std::size_t w = 0; w < widths.size(); ++w)
+            write_packed_bitmap(out, widths[w], height, images[w].data());
+        std::string text = read_back(out);
+        std::fclose(out);
+        EXPECT_EQ(first_width_differing(text, expected, widths, image_bytes), 0)
+            << level_name(level);
+    }
+    pm_limit_simd(pm_simd_best());
 }
 
 // The row elements themselves are exactly 0 or 1 at every level (the writer,
-// which reads only their lowest bit, would not tell).
+// which reads only their lowest bit, would not tell), for every number of
+// bytes up to past the vector paths' last turns; nothing past the elements
+// of the bytes expanded is written.
 TEST(driver, every_level_expands_to_exactly_0_and_1) {
     std::mt19937 random(1218);
-    bytes packed(96);
+    bytes packed(140);
     for (unsigned char& byte : packed) byte = static_cast<unsigned char>(random());
-    bytes expected;
-    for (unsigned char byte : packed)
-        for (int bit = 0; bit < 8; ++bit)
-            expected.push_back(static_cast<unsigned char>(byte >> bit & 1));
+    constexpr unsigned char untouched = 0xaa;
     for (pm_simd level : simd_levels()) {
-        bytes row(expected.size(), 0xaa);
-        std::size_t done = expand_bytes_at(level, packed.data(), packed.size(), row.data());
-        EXPECT_EQ(bytes(row.begin(), row.begin() + static_cast<long>(8 * done)),
-                  bytes(expected.begin(), expected.begin() + static_cast<long>(8 * done)))
-            << level_name(level);
+        for (std::size_t count = 0; count <= packed.size(); ++count) {
+            // The bytes end where the vector holding them does, so that a
+            // read past them is a read past it.
+            bytes these(packed.begin(), packed.begin() + static_cast<long>(count));
+            bytes row(8 * count + 64, untouched);
+            std::size_t done = expand_bytes_at(level, these.data(), count, row.data());
+            ASSERT_LE(done, count) << level_name(level);
+            bytes expected(row.size(), untouched);
+            for (std::size_t i = 0; i < 8 * done; ++i) expected[i] = these[i / 8] >> (i % 8) & 1;
+            EXPECT_EQ(row, expected) << count << " bytes at " << level_name(level);
+        }
     }
 }
 
