@@ -49,7 +49,9 @@ constexpr expansion_table_t expansion = make_expansion_table();
 // the bits of the last byte beyond the width are ignored.
 void expand_row(const unsigned char* packed, int width, unsigned char* row, pm_simd level) {
     std::size_t whole = static_cast<std::size_t>(width) / 8;
-    std::size_t i = expand_bytes_at(level, packed, whole, row);
+    // A row of a few bytes goes by the table alone: the call of a vector
+    // path would cost more than it saves.
+    std::size_t i = whole >= 4 ? expand_bytes_at(level, packed, whole, row) : 0;
     for (; i + 4 <= whole; i += 4) {
         std::memcpy(row + 8 * i, expansion.pixels[packed[i]], 8);
         std::memcpy(row + 8 * i + 8, expansion.pixels[packed[i + 1]], 8);

@@ -221,10 +221,38 @@ unsigned char pack_last_group(const unsigned char* last, std::size_t rest, int c
 constexpr std::size_t packed_chunk_groups = 4096;
 unsigned char packed_chunk[packed_chunk_groups + 1];
 
-void write_raw_row(std::FILE* out, const unsigned char* row, int cols) {
-    const pm_simd level = pm_simd_level();
+// One byte written, without the stream's lock where the C library has a
+// write for that (the program has one thread).
+void put_byte(unsigned char byte, std::FILE* out) {
+#if defined(HAVE_PUTC_UNLOCKED)
+    int put = putc_unlocked(byte, out);
+#elif defined(HAVE__PUTC_NOLOCK)
+    int put = _putc_nolock(byte, out);
+#else
+    int put = std::putc(byte, out);
+#endif
+    if (put == EOF) report_failed_write();
+}
+
+// A row of this many bytes or fewer is packed and written a byte at a
+// time: a call of fwrite costs more than such a row's bytes.
+constexpr std::size_t small_row_bytes = 16;
+
+void write_small_row(std::FILE* out, const unsigned char* row, int cols) {
     std::size_t groups = static_cast<std::size_t>(cols) / 8;
     const std::size_t rest = static_cast<std::size_t>(cols) % 8;
+    for (std::size_t i = 0; i < groups; ++i) put_byte(pack_eight(row + 8 * i), out);
+    if (rest != 0) put_byte(pack_last_group(row + 8 * groups, rest, cols), out);
+}
+
+void write_raw_row(std::FILE* out, const unsigned char* row, int cols) {
+    std::size_t groups = static_cast<std::size_t>(cols) / 8;
+    const std::size_t rest = static_cast<std::size_t>(cols) % 8;
+    if (groups + (rest != 0 ? 1 : 0) <= small_row_bytes) {
+        write_small_row(out, row, cols);
+        return;
+    }
+    const pm_simd level = pm_simd_level();
     for (;;) {
         std::size_t chunk = groups < packed_chunk_groups ? groups : packed_chunk_groups;
         pack_groups(level, row, chunk, packed_chunk);

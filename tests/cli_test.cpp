@@ -279,6 +279,30 @@ INSTANTIATE_TEST_SUITE_P(
     case_name<cli_case>);
 // clang-format on
 
+// A write that fails while rows are written, the image's PBM being larger
+// than standard output's buffer: 200 000 rows of one byte, each written a
+// byte at a time, and 200 rows of 500 bytes, each in one write.  (The texts
+// are made here, not held by the table, whose memory every child of this
+// program starts with.)
+TEST(cli_write_errors, while_rows_are_written) {
+    for (int width : {8, 4000}) {
+        int height = width == 8 ? 200000 : 200;
+        std::string values;
+        for (long i = 0; i < static_cast<long>((width + 7) / 8) * height; ++i) values += "0,";
+        std::string text = x11(width, height, values + "};\n");
+        for (output_kind out : {output_kind::full, output_kind::broken_pipe}) {
+            invocation call{{}, text};
+            call.out = out;
+            result r = run(call);
+            EXPECT_EQ(r.status, 1) << width;
+            EXPECT_EQ(r.err, out == output_kind::full
+                                 ? "xbm2pbm: write error: No space left on device\n"
+                                 : "xbm2pbm: write error: Broken pipe\n")
+                << width;
+        }
+    }
+}
+
 TEST(cli_help, shows_synopsis_and_options_on_standard_output) {
     result r = run({{"--help"}, ""});
     EXPECT_EQ(r.status, 0);
