@@ -201,7 +201,7 @@ constexpr int words_per_line = 30;
 // written: its checks of the shape a chunk at a time (of 16 bytes, or 32
 // for AVX2), its lanes' gathers a load at a time and the rest of each lane
 // (or, for SSE2, which inserts them, each lane's eight pairs of digits),
-// and its own.  `loads` is 0 where a level cannot take the block.
+// and its own; 0 where the level's decoder cannot take such a block.
 int block_cost(pm_simd level, int length, int lanes, int loads) {
     int chunks = (length + 15) / 16;
     int pairs = (lanes + 1) / 2;
