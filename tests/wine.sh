@@ -1,30 +1,34 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine as the suites and CI run every one: the
 # Windows builds' emulator, and the runner the scripts are given.
-#     wine.sh PREFIX LOADER PROGRAM [ARGUMENT...]   (LOADER: wine, or wine64)
-#     wine.sh PREFIX LOADER --make                   (the build: makes the prefix)
-#     wine.sh PREFIX --stop                          (stops its server)
-# PREFIX is a Wine prefix of the build's own, made once.  In it:
+#     wine.sh BUILD LOADER PROGRAM [ARGUMENT...]   (LOADER: wine, or wine64)
+#     wine.sh BUILD LOADER --make                   (the build: makes the prefix)
+#     wine.sh BUILD --stop                          (stops its server)
+# BUILD is the build's folder; its Wine prefix, wineprefix there, is made
+# once.  In it:
 # - Wine's automatic debugger is off, so that a program that crashes ends
 #   with its exception's code (an access violation with status 5).  The
 #   debugger Wine starts by default ends the program itself, with the
 #   exception's code or, when it has not yet seen the exception, with 0.
 # - One Wine server, started by the first run, serves every run until
 #   --stop (the suites' last test; CI).  Debian's server otherwise begins to
-#   shut down whenever no program of its prefix runs, and a program that
-#   starts in that moment can fail before it says a word.
+#   shut down whenever no program of its prefix runs, and the next program
+#   waits seconds for a new one.
 # - The first run of each server starts Wine's background programs with no
 #   output of ours open: they live as long as the server, and a test whose
 #   output they held would never seem to end.
 # A lock beside the prefix makes runs that start together do each of these
-# once.  WINEDEBUG is -all unless the caller sets it.
+# once; what Wine says meanwhile goes to wineprefix.log beside it.  WINEDEBUG
+# is -all unless the caller sets it.
 set -euo pipefail
 if [ $# -lt 2 ] || { [ "$2" != --stop ] && [ $# -lt 3 ]; }; then
-    echo "usage: wine.sh PREFIX LOADER PROGRAM [ARGUMENT...] | PREFIX LOADER --make" \
-         "| PREFIX --stop" >&2
+    echo "usage: wine.sh BUILD LOADER PROGRAM [ARGUMENT...] | BUILD LOADER --make" \
+         "| BUILD --stop" >&2
     exit 2
 fi
-prefix=$(realpath -m "$1")
+build=$1
+[[ $build = /* ]] || build=$PWD/$build
+prefix=$build/wineprefix
 loader=$2
 shift 2
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG--all}
@@ -59,7 +63,7 @@ fail() {
     exit 1
 }
 
-mkdir -p "$(dirname "$prefix")"
+[ -d "$build" ] || mkdir -p "$build"
 exec 9>"$prefix.lock"
 flock 9
 if [ "$loader" = --stop ]; then

@@ -14,7 +14,7 @@ if(XBM2PBM_WINE_PREFIX AND BUILD_TESTING)
                      COMMENT "Making the Wine prefix ${XBM2PBM_WINE_PREFIX}")
   add_custom_target(wine_prefix ALL DEPENDS ${XBM2PBM_WINE_PREFIX}/debugger-off)
   add_test(NAME wine_server_stops
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/wine.sh ${XBM2PBM_WINE_PREFIX} --stop)
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/wine.sh ${CMAKE_BINARY_DIR} --stop)
   set_tests_properties(wine_server_stops PROPERTIES FIXTURES_CLEANUP wine_server)
 endif()
 

@@ -21,7 +21,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(XBM2PBM_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 get_filename_component(wine_runner ${CMAKE_CURRENT_LIST_DIR}/../../../tests/wine.sh ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_runner} ${XBM2PBM_WINE_PREFIX} ${XBM2PBM_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_runner} ${CMAKE_BINARY_DIR} ${XBM2PBM_WINE})
 # CTest lists the GoogleTest tests as it starts, so that the build runs no
 # Windows program: each Wine server the tests start is stopped by their
 # last test (cmake/modules/wine.cmake).
