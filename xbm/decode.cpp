@@ -76,12 +76,16 @@ std::size_t run_lines(decode_state* state, pm_simd level, const unsigned char* i
         return 0;
     }
     std::size_t lines = 0;
-    // AVX2's 256-bit vectors take two lanes, and so do the SSSE3 and NEON
-    // decoders, which take lanes two at a time; SSE2 takes one.
+    // AVX2's 256-bit vectors take two lanes, and so does the SSSE3
+    // decoder, which takes lanes two at a time; SSE2 takes one.
     int lanes_per_vector = level == pm_simd::sse2 ? 1 : 2;
-    bool learned = level == pm_simd::avx512
-                       ? learn_line_layout_avx512(in, size, state->x10, layout)
-                       : learn_line_layout(in, size, state->x10, lanes_per_vector, layout);
+    bool learned = false;
+    if (level == pm_simd::avx512)
+        learned = learn_line_layout_avx512(in, size, state->x10, layout);
+    else if (level == pm_simd::neon)
+        learned = learn_line_layout_neon(in, size, state->x10, layout);
+    else
+        learned = learn_line_layout(in, size, state->x10, lanes_per_vector, layout);
     if (learned)
         lines = decode_lines(level, layout, in, size, out, lines_within(state, values, room));
     if (lines != 0) {

@@ -148,9 +148,10 @@ std::uint64_t low_bits(int n) {
 // AVX-512's chunks and windows for a block of `length` bytes (64 at least).
 // A window starts at its first digit, or 64 bytes before the block's end if
 // that is sooner, so that its lower half always lies within the block; it
-// takes output bytes while their digits lie within its 128 bytes, 32 at
-// most.  False if the block needs more windows than a layout has.
-bool make_windows(line_layout* layout, int length) {
+// takes output bytes while their digits lie within its `span` bytes (128
+// for AVX-512, 64 for NEON), `most` at most (32, 16).  False if the block
+// needs more windows than a layout has.
+bool make_windows(line_layout* layout, int length, int span, int most) {
     layout->chunks = (length + 63) / 64;
     for (int c = 0; c < layout->chunks; ++c) {
         std::uint64_t fixed = 0;
@@ -168,12 +169,12 @@ bool make_windows(line_layout* layout, int length) {
         int last = first + 1;
         int at = first < length - 64 ? first : length - 64;
         int n = 0;
-        for (; n < 32 && out + n < layout->bytes; ++n) {
+        for (; n < most && out + n < layout->bytes; ++n) {
             int pair = layout->pair_at[out + n];
             int low = pair < first ? pair : first;
             int high = pair + 1 > last ? pair + 1 : last;
             int start = low < length - 64 ? low : length - 64;
-            if (high - start >= 128) break;
+            if (high - start >= span) break;
             first = low;
             last = high;
             at = start;
@@ -192,6 +193,26 @@ bool make_windows(line_layout* layout, int length) {
         out += n;
     }
     return true;
+}
+
+// NEON's checks of the bytes of a block of `length` bytes (64 at least)
+// that are no digits (see line_layout).
+void make_checks(line_layout* layout, int length) {
+    std::memset(layout->check, 0, sizeof layout->check);
+    layout->check_vectors = 0;
+    const int groups = (length + 63) / 64;
+    for (int c = 0; c < groups; ++c) {
+        const int base = c + 1 < groups ? 64 * c : length - 64;
+        int n = 0;
+        for (int at = 64 * c; at < base + 64; ++at) {
+            if (layout->digit[at] != 0) continue;
+            layout->check[c][n / 16][0][n % 16] = static_cast<unsigned char>(at - base);
+            layout->check[c][n / 16][1][n % 16] = layout->text[at];
+            ++n;
+        }
+        if ((n + 15) / 16 > layout->check_vectors) layout->check_vectors = (n + 15) / 16;
+        for (; n < 64; ++n) layout->check[c][n / 16][0][n % 16] = 0xff;
+    }
 }
 
 // Learns the shape of the line at `in`, as learn_line_layout says: with
@@ -220,7 +241,7 @@ bool learn_layout(const unsigned char* in, std::size_t size, bool x10, bool wide
     if (lines * length < (wide ? 64 : 32)) return false;
 
     lay_out_block(in, x10, values, length, lines, digits_at, layout);
-    if (wide ? !make_windows(layout, lines * length)
+    if (wide ? !make_windows(layout, lines * length, 128, 32)
              : !make_lanes(layout, values * lines, digits_at, x10))
         return false;
     layout->length = lines * length;
@@ -237,4 +258,16 @@ bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int 
 bool learn_line_layout_avx512(const unsigned char* in, std::size_t size, bool x10,
                               line_layout* layout) {
     return learn_layout(in, size, x10, true, 0, layout);
+}
+
+bool learn_line_layout_neon(const unsigned char* in, std::size_t size, bool x10,
+                            line_layout* layout) {
+    // AVX-512's block, with windows of half its span.
+    if (!learn_layout(in, size, x10, true, 0, layout)) return false;
+    if (!make_windows(layout, layout->length, 64, 16)) {
+        layout->length = 0;
+        return false;
+    }
+    make_checks(layout, layout->length);
+    return true;
 }

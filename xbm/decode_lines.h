@@ -69,13 +69,23 @@ struct line_layout {
     // within the block), and gives output bytes window_out[g] on, as many
     // as window_bytes[g] has bits.  Its index holds per output byte the
     // places of its two digits in the window, high digit first, and past
-    // the last one the first's again.
+    // the last one the first's again.  NEON (learn_line_layout_neon) has
+    // the same windows but of 64 bytes, all within the block, and of 16
+    // output bytes at most.
     int windows;
     int window_at[windows_max];
     int window_out[windows_max];
     std::uint64_t window_upper[windows_max];
     std::uint32_t window_bytes[windows_max];
     alignas(32) unsigned char window_index[windows_max][64];
+    // NEON on 64-bit Arm (learn_line_layout_neon): the bytes that are no
+    // digits are checked a group of 64 at a time, at 64c, the last one
+    // ending with the block.  Check v of group c gathers up to 16 of those
+    // bytes of the group not in an earlier one: where they stand in it
+    // (check[c][v][0], 0xff where none) and what they must be (check[c][v][1],
+    // 0 where none).  Every group takes check_vectors of them.
+    int check_vectors;
+    alignas(16) unsigned char check[chunks_max][4][2][16];
 };
 
 // Learns the shape of the line that starts at `in` (at most `size` bytes),
@@ -89,6 +99,10 @@ bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, int 
 // and its chunks and windows in place of the lanes.
 bool learn_line_layout_avx512(const unsigned char* in, std::size_t size, bool x10,
                               line_layout* layout);
+
+// The same for NEON: AVX-512's block, with windows of 64 bytes.
+bool learn_line_layout_neon(const unsigned char* in, std::size_t size, bool x10,
+                            line_layout* layout);
 
 // Decodes blocks of `layout`'s shape from `in` (`size` bytes), at most
 // `max_lines` blocks, and returns how many.  Block i gives layout->bytes
