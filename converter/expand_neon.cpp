@@ -57,8 +57,9 @@ std::size_t expand_bytes_neon(const unsigned char* packed, std::size_t bytes, un
     return static_cast<std::size_t>(packed - start);
 }
 
-#else
+#elif !PM_NEON32
 
+// No NEON (32-bit Arm's is in expand_neon32.cpp).
 std::size_t expand_bytes_neon(const unsigned char*, std::size_t, unsigned char*) {
     return 0;
 }

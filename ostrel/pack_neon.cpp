@@ -7,6 +7,7 @@
 // shift-and-insert by 12 puts together in its high byte, first nibble
 // highest: the packed byte.  Exact for any element values, since only the
 // lowest bit of each counts.
+#include "ostrel.h"
 #include "pack.h"
 
 #if defined(__aarch64__) && defined(__ARM_NEON)
@@ -52,8 +53,9 @@ std::size_t pack_groups_neon(const unsigned char* row, std::size_t groups, unsig
     return static_cast<std::size_t>(packed - start);
 }
 
-#else
+#elif !PM_NEON32
 
+// No NEON (32-bit Arm's is in pack_neon32.cpp).
 std::size_t pack_groups_neon(const unsigned char*, std::size_t, unsigned char*) {
     return 0;
 }

@@ -269,5 +269,13 @@ bool learn_line_layout_neon(const unsigned char* in, std::size_t size, bool x10,
         return false;
     }
     make_checks(layout, layout->length);
+    // 32-bit Arm's window indexes, and its last 16 bytes of the shape.
+    for (int g = 0; g < layout->windows; ++g) {
+        for (int i = 0; i < 32; ++i)
+            layout->window_index_dealt[g][i] =
+                static_cast<unsigned char>(dealt_place(layout->window_index[g][i]));
+    }
+    std::memset(layout->digit + layout->length, 0xff,
+                sizeof layout->digit - static_cast<std::size_t>(layout->length));
     return true;
 }

@@ -46,14 +46,6 @@ __attribute__((target("avx512f"))) __m512i load512(const void* p) {
     return _mm512_loadu_si512(p);
 }
 
-// How many blocks of `length` bytes the decoder may try in `size` bytes:
-// at most `max_blocks`, each with line_overread bytes after it.
-std::size_t blocks_within(std::size_t length, std::size_t size, std::size_t max_blocks) {
-    if (size < length + line_overread) return 0;
-    std::size_t fit = (size - line_overread) / length;
-    return fit < max_blocks ? fit : max_blocks;
-}
-
 // One window's digits checked and decoded: its output bytes stored at
 // `out`, and *ok kept only for the bytes of the gathered vector that are hex
 // digits (their codes are below 128, as the shape check makes sure).

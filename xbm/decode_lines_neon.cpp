@@ -16,6 +16,7 @@
 #include "decode_lines.h"
 
 #include "hex.h"
+#include "ostrel.h"
 
 #if defined(__aarch64__) && defined(__ARM_NEON)
 
@@ -72,20 +73,13 @@ std::size_t decode_blocks(const line_layout* layout, const unsigned char* in, st
     const auto bytes = static_cast<std::size_t>(layout->bytes);
     const int group_count = groups != 0 ? groups : layout->chunks;
     const int window_count = windows != 0 ? windows : layout->windows;
-    // Where the groups and windows start, and where the windows' bytes go:
-    // copied, as the stores might change the layout for all the compiler
-    // knows.
+    // Where the groups start, and the windows.
     std::size_t group_at[chunks_max];
-    std::size_t window_at[windows_max];
-    std::size_t window_out[windows_max];
     for (int c = 0; c < group_count; ++c)
         group_at[c] = c + 1 < group_count ? 64 * static_cast<std::size_t>(c) : length - 64;
-    for (int g = 0; g < window_count; ++g) {
-        window_at[g] = static_cast<std::size_t>(layout->window_at[g]);
-        window_out[g] = static_cast<std::size_t>(layout->window_out[g]);
-    }
-    const std::size_t fit = size < length + line_overread ? 0 : (size - line_overread) / length;
-    const std::size_t most = fit < max_blocks ? fit : max_blocks;
+    window_places places;
+    copy_window_places(layout, window_count, &places);
+    const std::size_t most = blocks_within(length, size, max_blocks);
     std::size_t blocks = 0;
     for (; blocks < most; ++blocks) {
         uint8x16_t least = vdupq_n_u8(0xff);
@@ -94,7 +88,7 @@ std::size_t decode_blocks(const line_layout* layout, const unsigned char* in, st
                                          least);
         }
         for (int g = 0; g < window_count; ++g) {
-            least = decode_window(layout->window_index[g], in + window_at[g], out + window_out[g],
+            least = decode_window(layout->window_index[g], in + places.at[g], out + places.out[g],
                                   table, least);
         }
         if (vminvq_u8(least) < 16) break;
@@ -121,8 +115,9 @@ std::size_t decode_lines_neon(const line_layout* layout, const unsigned char* in
     return decode_blocks<0, 0, 0>(layout, in, size, out, max_lines);
 }
 
-#else
+#elif !PM_NEON32
 
+// No NEON (32-bit Arm's is in decode_lines_neon32.cpp).
 std::size_t decode_lines_neon(const line_layout*, const unsigned char*, std::size_t, unsigned char*,
                               std::size_t) {
     return 0;
