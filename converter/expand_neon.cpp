@@ -8,6 +8,9 @@
 
 #include <arm_neon.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // Entry n of table k: bit k of n.
@@ -53,6 +56,17 @@ std::size_t expand_bytes_neon(const unsigned char* packed, std::size_t bytes, un
         expand_nibbles(vzip1q_u8(vandq_u8(eight, vdupq_n_u8(0x0f)), vshrq_n_u8(eight, 4)), bits,
                        &row);
         packed += 8;
+    }
+    if (bytes % 8 >= 4) {
+        // Four bytes' eight nibbles, in 64-bit registers.
+        std::uint32_t four = 0;
+        std::memcpy(&four, packed, sizeof four);
+        uint8x8_t bytes4 = vreinterpret_u8_u32(vdup_n_u32(four));
+        uint8x8_t nibbles = vzip1_u8(vand_u8(bytes4, vdup_n_u8(0x0f)), vshr_n_u8(bytes4, 4));
+        uint8x8x4_t elements;
+        for (int k = 0; k < 4; ++k) elements.val[k] = vqtbl1_u8(bits.val[k], nibbles);
+        vst4_u8(row, elements);
+        packed += 4;
     }
     return static_cast<std::size_t>(packed - start);
 }
