@@ -7,7 +7,8 @@
 // eight bytes up in 64.  The shape is checked 16 bytes at a time (each
 // byte equal to the learned block's, or a digit position), the last 16
 // reaching past the block's end, where every byte counts as a digit
-// position.  A window's 64 bytes give the high digits of up to 16 output
+// position, two blocks at a time, which share the loads of the learned
+// one.  A window's 64 bytes give the high digits of up to 16 output
 // bytes, and the low ones, by such lookups; their values come from a
 // 32-byte table by the digit less '0' ('0'-'9' and 'A'-'F' give their value
 // plus 16, everything else 0), a byte from '`' on looked up 32 lower, so
@@ -102,46 +103,92 @@ __attribute__((target("fpu=neon"))) inline bool all_passed(uint8x16_t least) {
     return vget_lane_u64(vreinterpret_u64_u8(below), 0) == 0;
 }
 
-// Blocks of `windows` windows (0: as many as the layout has).  The learned
-// block and its digit positions come as arguments of their own (not
-// inlined), so that the compiler sees three pointers to move on with their
-// loads, not one layout with two offsets.
+// What decode_blocks takes a block with.
+struct block_view {
+    const line_layout* layout;
+    const unsigned char* learned; // layout->text
+    const unsigned char* digit;   // layout->digit
+    std::size_t length;
+    std::size_t bytes;
+    std::size_t shape_bytes; // the shape's 16-byte registers, in bytes
+    int windows;
+    window_places places;
+    uint8x8x4_t values;
+};
+
+// A block's windows decoded one after the other (decode_window), and
+// `least` lowered by each.
+__attribute__((target("fpu=neon"))) inline uint8x16_t decode_windows(const block_view& view,
+                                                                     const unsigned char* in,
+                                                                     unsigned char* out,
+                                                                     uint8x16_t least) {
+    for (int g = 0; g < view.windows; ++g) {
+        least = decode_window(view.layout->window_index_dealt[g], in + view.places.at[g],
+                              out + view.places.out[g], view.values, least);
+    }
+    return least;
+}
+
+// Checks and decodes `count` blocks (1 or 2) one after the other at `in`,
+// their output at `out`; returns how many of them, from the first, passed.
+// Two blocks share their loads of the learned block; each has a verdict of
+// its own.  The second block's windows come after the first's: the bytes a
+// window stores past its own are the next window's, or the next block's.
+template <int count>
+__attribute__((target("fpu=neon"))) inline std::size_t
+take_blocks(const block_view& view, const unsigned char* in, unsigned char* out) {
+    // The shape, 16 bytes at a time; past the block's end, every byte
+    // counts as a digit position.
+    uint8x16_t first = vdupq_n_u8(0xff);
+    uint8x16_t second = first;
+    const unsigned char* text = in;
+    const unsigned char* next_text = count == 2 ? in + view.length : in;
+    const unsigned char* learned = view.learned;
+    const unsigned char* digit = view.digit;
+    for (const unsigned char* end = learned + view.shape_bytes; learned != end;) {
+        uint8x16_t learned16 = vld1q_u8(learned);
+        uint8x16_t digit16 = vld1q_u8(digit);
+        first = vminq_u8(first, vorrq_u8(vceqq_u8(vld1q_u8(text), learned16), digit16));
+        if (count == 2)
+            second = vminq_u8(second, vorrq_u8(vceqq_u8(vld1q_u8(next_text), learned16), digit16));
+        text += 16;
+        next_text += 16;
+        learned += 16;
+        digit += 16;
+    }
+    if (!all_passed(decode_windows(view, in, out, first))) return 0;
+    if (count == 1) return 1;
+    return all_passed(decode_windows(view, in + view.length, out + view.bytes, second)) ? 2 : 1;
+}
+
+// Blocks of `windows` windows (0: as many as the layout has), two at a
+// time.  The learned block and its digit positions come as arguments of
+// their own (not inlined), so that the compiler sees pointers to move on
+// with their loads, not one layout with two offsets.
 template <int windows>
 __attribute__((target("fpu=neon"), noinline)) std::size_t
 decode_blocks(const line_layout* layout, const unsigned char* learned, const unsigned char* digit,
               const unsigned char* in, std::size_t size, unsigned char* out,
               std::size_t max_blocks) {
-    const uint8x8x4_t values = vld4_u8(digit_values.value);
-    const auto length = static_cast<std::size_t>(layout->length);
-    const auto bytes = static_cast<std::size_t>(layout->bytes);
-    const std::size_t shape_bytes = (length + 15) / 16 * 16;
-    const int window_count = windows != 0 ? windows : layout->windows;
-    window_places places;
-    copy_window_places(layout, window_count, &places);
-    const std::size_t most = blocks_within(length, size, max_blocks);
+    block_view view;
+    view.layout = layout;
+    view.learned = learned;
+    view.digit = digit;
+    view.length = static_cast<std::size_t>(layout->length);
+    view.bytes = static_cast<std::size_t>(layout->bytes);
+    view.shape_bytes = (view.length + 15) / 16 * 16;
+    view.windows = windows != 0 ? windows : layout->windows;
+    copy_window_places(layout, view.windows, &view.places);
+    view.values = vld4_u8(digit_values.value);
+    const std::size_t most = blocks_within(view.length, size, max_blocks);
     std::size_t blocks = 0;
-    for (; blocks < most; ++blocks) {
-        // The shape, 16 bytes at a time; past the block's end, every byte
-        // counts as a digit position.
-        uint8x16_t least = vdupq_n_u8(0xff);
-        const unsigned char* text = in;
-        const unsigned char* learned_text = learned;
-        const unsigned char* digit_at = digit;
-        do {
-            uint8x16_t equal = vceqq_u8(vld1q_u8(text), vld1q_u8(learned_text));
-            least = vminq_u8(least, vorrq_u8(equal, vld1q_u8(digit_at)));
-            text += 16;
-            learned_text += 16;
-            digit_at += 16;
-        } while (text != in + shape_bytes);
-        for (int g = 0; g < window_count; ++g) {
-            least = decode_window(layout->window_index_dealt[g], in + places.at[g],
-                                  out + places.out[g], values, least);
-        }
-        if (!all_passed(least)) break;
-        in += length;
-        out += bytes;
+    for (; blocks + 2 <= most; blocks += 2) {
+        std::size_t passed = take_blocks<2>(view, in, out);
+        if (passed < 2) return blocks + passed;
+        in += 2 * view.length;
+        out += 2 * view.bytes;
     }
+    if (blocks < most) blocks += take_blocks<1>(view, in, out);
     return blocks;
 }
 
