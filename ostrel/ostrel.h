@@ -86,11 +86,13 @@ void pbm_writepbmrow(std::FILE* out, const unsigned char* row, int cols, bool fo
 enum class pm_simd { none, sse2, ssse3, avx2, avx512, neon };
 
 // 1 in a 32-bit Arm program for ARMv7 Linux with hard float (Debian's
-// armhf): it carries NEON code, compiled for NEON function by function, and
-// runs it where the kernel reports NEON.  Other 32-bit Arm programs (ARMv6,
-// soft float, no Linux) have no vector level.
+// armhf), built by GCC: it carries NEON code, compiled for NEON function by
+// function, and runs it where the kernel reports NEON.  Other 32-bit Arm
+// programs (ARMv6, soft float, no Linux) have no vector level, nor has one
+// built by clang unless for NEON throughout (clang compiles no function
+// for NEON on its own).
 #if defined(__arm__) && defined(__ARM_PCS_VFP) && defined(__ARM_ARCH) && __ARM_ARCH >= 7 &&        \
-    defined(__linux__)
+    defined(__linux__) && (!defined(__clang__) || defined(__ARM_NEON))
 #define PM_NEON32 1
 #else
 #define PM_NEON32 0
