@@ -24,8 +24,6 @@
 #define PACK_NEON
 #endif
 
-namespace {
-
 // Per 16-bit word, the packed byte of its 16 elements (of 64 at `row`) in
 // its high byte.
 PACK_NEON inline uint8x16_t pack_sixty_four(const unsigned char* row) {
@@ -63,5 +61,3 @@ PACK_NEON inline std::size_t pack_last_groups(const unsigned char* row, std::siz
     }
     return done;
 }
-
-} // namespace
