@@ -81,8 +81,22 @@ void pbm_writepbmrow(std::FILE* out, const unsigned char* row, int cols, bool fo
 // reference that every other level must match exactly.  The x86 levels
 // each include the ones before them (SSE2, SSSE3, AVX2, AVX-512 with its
 // byte instructions and VBMI); NEON is the level of every 64-bit Arm
-// processor.
+// processor, and of the 32-bit ones that have it where the program is
+// built for it (PM_NEON32).
 enum class pm_simd { none, sse2, ssse3, avx2, avx512, neon };
+
+// 1 in a 32-bit Arm program for ARMv7 Linux with hard float (Debian's
+// armhf), built by GCC: it carries NEON code, compiled for NEON function by
+// function, and runs it where the kernel reports NEON.  Other 32-bit Arm
+// programs (ARMv6, soft float, no Linux) have no vector level, nor has one
+// built by clang unless for NEON throughout (clang compiles no function
+// for NEON on its own).
+#if defined(__arm__) && defined(__ARM_PCS_VFP) && defined(__ARM_ARCH) && __ARM_ARCH >= 7 &&        \
+    defined(__linux__) && (!defined(__clang__) || defined(__ARM_NEON))
+#define PM_NEON32 1
+#else
+#define PM_NEON32 0
+#endif
 
 // The level to use: the processor's best, or a test's limit (ostrel_testing.h).
 pm_simd pm_simd_level();

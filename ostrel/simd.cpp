@@ -6,6 +6,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
+#if PM_NEON32
+#include <sys/auxv.h>
+#endif
 
 namespace {
 
@@ -86,10 +89,20 @@ pm_simd detect() {
 
 #else
 
+#if PM_NEON32
+// The kernel's HWCAP_NEON (<asm/hwcap.h>): the processor has NEON, and the
+// kernel saves its registers.
+constexpr unsigned long hwcap_neon = 1ul << 12;
+#endif
+
 pm_simd detect() {
 #if defined(__aarch64__) && defined(__ARM_NEON)
     // Every 64-bit Arm processor has NEON.
     return pm_simd::neon;
+#elif PM_NEON32
+    // A 32-bit Arm processor may lack it (NVIDIA's Tegra 2, for one): the
+    // kernel tells.
+    return (getauxval(AT_HWCAP) & hwcap_neon) != 0 ? pm_simd::neon : pm_simd::none;
 #else
     return pm_simd::none;
 #endif

@@ -640,9 +640,10 @@ TEST(reader_layouts, each_level_takes_short_lines_as_the_one_below_does) {
             // A level with longer blocks leaves a few more lines at the end.
             EXPECT_GE(taken + read.data.size() / 32, below)
                 << shape.name << " at " << level_name(level);
-            if (level != pm_simd::none)
+            if (level != pm_simd::none) {
                 EXPECT_GE(4 * taken, 3 * read.data.size())
                     << shape.name << " at " << level_name(level);
+            }
             below = taken;
         }
     }

@@ -140,6 +140,8 @@ TEST(simd, levels_not_tried_here) {
     for (pm_simd level : {pm_simd::sse2, pm_simd::ssse3, pm_simd::avx2, pm_simd::avx512}) {
         if (!pm_simd_runs(level)) missing += std::string(" ") + level_name(level);
     }
+#elif PM_NEON32
+    if (!pm_simd_runs(pm_simd::neon)) missing += std::string(" ") + level_name(pm_simd::neon);
 #endif
     if (!missing.empty()) GTEST_SKIP() << "not tried, the processor lacks them:" << missing;
 }

@@ -144,9 +144,10 @@ std::uint64_t low_bits(int n) {
 // AVX-512's chunks and windows for a block of `length` bytes (64 at least).
 // A window starts at its first digit, or 64 bytes before the block's end if
 // that is sooner, so that its lower half always lies within the block; it
-// takes output bytes while their digits lie within its 128 bytes, 32 at
-// most.  False if the block needs more windows than a layout has.
-bool make_windows(line_layout* layout, int length) {
+// takes output bytes while their digits lie within its `span` bytes (128
+// for AVX-512, 64 for NEON), `most` at most (32, 16).  False if the block
+// needs more windows than a layout has.
+bool make_windows(line_layout* layout, int length, int span, int most) {
     layout->chunks = (length + 63) / 64;
     layout->last_chunk = low_bits(length - 64 * (layout->chunks - 1));
     layout->windows = 0;
@@ -157,12 +158,12 @@ bool make_windows(line_layout* layout, int length) {
         int last = first + 1;
         int at = first < length - 64 ? first : length - 64;
         int n = 0;
-        for (; n < 32 && out + n < layout->bytes; ++n) {
+        for (; n < most && out + n < layout->bytes; ++n) {
             int pair = layout->pair_at[out + n];
             int low = pair < first ? pair : first;
             int high = pair + 1 > last ? pair + 1 : last;
             int start = low < length - 64 ? low : length - 64;
-            if (high - start >= 128) break;
+            if (high - start >= span) break;
             first = low;
             last = high;
             at = start;
@@ -181,6 +182,26 @@ bool make_windows(line_layout* layout, int length) {
         out += n;
     }
     return true;
+}
+
+// NEON's checks of the bytes of a block of `length` bytes (64 at least)
+// that are no digits (see line_layout).
+void make_checks(line_layout* layout, int length) {
+    std::memset(layout->check, 0, sizeof layout->check);
+    layout->check_vectors = 0;
+    const int groups = (length + 63) / 64;
+    for (int c = 0; c < groups; ++c) {
+        const int base = c + 1 < groups ? 64 * c : length - 64;
+        int n = 0;
+        for (int at = 64 * c; at < base + 64; ++at) {
+            if (layout->digit[at] != 0) continue;
+            layout->check[c][n / 16][0][n % 16] = static_cast<unsigned char>(at - base);
+            layout->check[c][n / 16][1][n % 16] = layout->text[at];
+            ++n;
+        }
+        if ((n + 15) / 16 > layout->check_vectors) layout->check_vectors = (n + 15) / 16;
+        for (; n < 64; ++n) layout->check[c][n / 16][0][n % 16] = 0xff;
+    }
 }
 
 // Forgets the layout's shape and reads the line at `in` (of at most a
@@ -218,12 +239,10 @@ int block_cost(pm_simd level, int length, int lanes, int loads) {
         // without the jump into the run of chunk checks.
         return 4 * chunks + 2 * pairs * (3 * loads + 15) +
                (lanes <= 2 && length > 64 && length <= 80 ? 10 : 16);
-    case pm_simd::neon:
-        if (loads > 3) return 0;
-        return 4 * chunks + lanes * (3 * loads + 10) + pairs * 3 + 8;
     case pm_simd::sse2:
         return 4 * chunks + lanes * 30 + 8;
-    case pm_simd::avx512:
+    case pm_simd::avx512: // windows, not lanes
+    case pm_simd::neon:
     case pm_simd::none:
         break;
     }
@@ -264,9 +283,11 @@ bool learn_lanes(const unsigned char* in, std::size_t size, bool x10, pm_simd le
     return true;
 }
 
-// Learns the shape of the line at `in` for AVX-512's chunks and windows: a
+// Learns the shape of the line at `in` for windows of `span` bytes that
+// give `most` output bytes each (AVX-512: 128 and 32; NEON: 64 and 16): a
 // block of as many lines as fit, which share the block's fixed costs.
-bool learn_windows(const unsigned char* in, std::size_t size, bool x10, line_layout* layout) {
+bool learn_windows(const unsigned char* in, std::size_t size, bool x10, int span, int most,
+                   line_layout* layout) {
     int values = 0;
     int length = 0;
     std::uint8_t digits_at[block_max];
@@ -275,8 +296,24 @@ bool learn_windows(const unsigned char* in, std::size_t size, bool x10, line_lay
     int lines = block_max / length;
     if (lines * length < 64) return false;
     lay_out_block(in, x10, values, length, lines, digits_at, layout);
-    if (!make_windows(layout, lines * length)) return false;
+    if (!make_windows(layout, lines * length, span, most)) return false;
     layout->length = lines * length;
+    return true;
+}
+
+// The same for NEON, with its checks of the shape, and 32-bit Arm's window
+// indexes and its last 16 bytes of the shape.
+bool learn_neon_windows(const unsigned char* in, std::size_t size, bool x10,
+                        line_layout* layout) {
+    if (!learn_windows(in, size, x10, 64, 16, layout)) return false;
+    make_checks(layout, layout->length);
+    for (int g = 0; g < layout->windows; ++g) {
+        for (int i = 0; i < 32; ++i)
+            layout->window_index_dealt[g][i] =
+                static_cast<unsigned char>(dealt_place(layout->window_index[g][i]));
+    }
+    std::memset(layout->digit + layout->length, 0xff,
+                sizeof layout->digit - static_cast<std::size_t>(layout->length));
     return true;
 }
 
@@ -284,6 +321,16 @@ bool learn_windows(const unsigned char* in, std::size_t size, bool x10, line_lay
 
 bool learn_line_layout(const unsigned char* in, std::size_t size, bool x10, pm_simd level,
                        line_layout* layout) {
-    return level == pm_simd::avx512 ? learn_windows(in, size, x10, layout)
-                                    : learn_lanes(in, size, x10, level, layout);
+    switch (level) {
+    case pm_simd::avx512:
+        return learn_windows(in, size, x10, 128, 32, layout);
+    case pm_simd::neon:
+        return learn_neon_windows(in, size, x10, layout);
+    case pm_simd::avx2:
+    case pm_simd::ssse3:
+    case pm_simd::sse2:
+    case pm_simd::none:
+        break;
+    }
+    return learn_lanes(in, size, x10, level, layout);
 }

@@ -72,14 +72,35 @@ struct line_layout {
     // within the block), and gives output bytes window_out[g] on, as many
     // as window_bytes[g] has bits.  Its index holds per output byte the
     // places of its two digits in the window, high digit first, and past
-    // the last one the first's again.
+    // the last one the first's again.  NEON (learn_line_layout at NEON) has
+    // the same windows but of 64 bytes, all within the block, and of 16
+    // output bytes at most.
     int windows;
     int window_at[windows_max];
     int window_out[windows_max];
     std::uint64_t window_upper[windows_max];
     std::uint32_t window_bytes[windows_max];
     alignas(32) unsigned char window_index[windows_max][64];
+    // NEON on 32-bit Arm: each window's index again, dealt_place of each
+    // place.  (learn_line_layout at NEON also sets `digit` to 0xff past the
+    // block's end, which 32-bit Arm's check of the shape reaches.)
+    alignas(16) unsigned char window_index_dealt[windows_max][32];
+    // NEON on 64-bit Arm (learn_line_layout at NEON): the bytes that are no
+    // digits are checked a group of 64 at a time, at 64c, the last one
+    // ending with the block.  Check v of group c gathers up to 16 of those
+    // bytes of the group not in an earlier one: where they stand in it
+    // (check[c][v][0], 0xff where none) and what they must be (check[c][v][1],
+    // 0 where none).  Every group takes check_vectors of them.
+    int check_vectors;
+    alignas(16) unsigned char check[chunks_max][4][2][16];
 };
+
+// Where 32-bit Arm's table lookups (vtbl4_u8, of 32 bytes in four 8-byte
+// registers) find byte p of 64 loaded dealt out, each 32 over four
+// registers (vld4_u8): in register p % 4 of its half, at place p / 4.
+constexpr int dealt_place(int p) {
+    return (p & 32) | (p & 3) << 3 | (p & 31) >> 2;
+}
 
 // Learns the shape of the line that starts at `in` (at most `size` bytes),
 // for X10 or X11 values, and makes a block of such lines for the vectors of
@@ -118,13 +139,29 @@ inline bool avx2_holds_in_registers(int length, int lanes, int loads) {
 // at its last digits.
 constexpr std::size_t line_overread = 16;
 
-// Bytes a decoder may write past the end of a block's output.
-constexpr std::size_t store_overrun = 32;
-
-// How many blocks of `length` bytes a decoder may try in `size` bytes: at
+// How many blocks of `length` bytes a decoder may take in `size` bytes: at
 // most `max_blocks`, each with line_overread bytes after it.
 inline std::size_t blocks_within(std::size_t length, std::size_t size, std::size_t max_blocks) {
     if (size < length + line_overread) return 0;
     std::size_t fit = (size - line_overread) / length;
     return fit < max_blocks ? fit : max_blocks;
 }
+
+// Where a layout's first `count` windows start and where their bytes go,
+// copied by the NEON decoders, as their stores might change the layout for
+// all the compiler knows.
+struct window_places {
+    std::size_t at[windows_max];
+    std::size_t out[windows_max];
+};
+
+inline void copy_window_places(const line_layout* layout, int count, window_places* places) {
+    for (int g = 0; g < count; ++g) {
+        places->at[g] = static_cast<std::size_t>(layout->window_at[g]);
+        places->out[g] = static_cast<std::size_t>(layout->window_out[g]);
+    }
+}
+
+// Bytes a decoder may write past the end of a block's output.
+constexpr std::size_t store_overrun = 32;
+

@@ -14,6 +14,21 @@ constexpr int hex_digit_value(int c) {
     return not_hex;
 }
 
+// The NEON decoders' table: at c - '0', for each code c from '0' to 'o',
+// the value of c as a hex digit plus 16, or 0 for any other code.
+struct neon_digit_table {
+    unsigned char value[64];
+};
+
+constexpr neon_digit_table make_neon_digit_table() {
+    neon_digit_table table{};
+    for (int i = 0; i < 64; ++i) {
+        int value = hex_digit_value('0' + i);
+        table.value[i] = static_cast<unsigned char>(value == not_hex ? 0 : value + 16);
+    }
+    return table;
+}
+
 struct hex_digit_table {
     short value[256];
 };

@@ -14,3 +14,9 @@ set(XBM2PBM_CROSS_TRIPLE arm-linux-gnueabihf)
 set(XBM2PBM_CROSS_RUNTIME /)
 set(XBM2PBM_QEMU qemu-arm-static)
 include(${CMAKE_CURRENT_LIST_DIR}/shared/debian-cross.cmake)
+# The program uses NEON where the kernel reports it.  qemu's own processor
+# has NEON; a Cortex-R5F, an ARMv7 with the hard-float registers but no
+# NEON, runs the same program at no vector level, on which a NEON
+# instruction faults.
+set(XBM2PBM_EMULATED_SIMD neon)
+set(XBM2PBM_EMULATOR_WITHOUT_NEON qemu-arm-static -cpu cortex-r5f -L ${XBM2PBM_CROSS_RUNTIME})

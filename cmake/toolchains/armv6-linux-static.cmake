@@ -9,6 +9,8 @@
 set(CMAKE_SYSTEM_PROCESSOR armv6)
 set(XBM2PBM_CROSS_TRIPLE arm-linux-gnueabi)
 set(XBM2PBM_QEMU qemu-arm-static -cpu arm1176)
+# The program has no vector level.
+set(XBM2PBM_EMULATED_SIMD none)
 # Debian's armel C library has no start files for a static
 # position-independent program (rcrt1.o), so the program is linked with
 # -static and without -pie: an ELF EXEC placed at a fixed address, whose
