@@ -98,8 +98,8 @@ list(JOIN tree_paths "\n" tree)
 set(tree "\n${tree}\n")
 
 # The folders the build adds only with an option on (an if(OPTION) around
-# add_subdirectory(folder) at the top), each with its option and the
-# option's default.
+# add_subdirectory(folder) at the top): each option, its folder and its
+# default.
 file(READ ${SOURCE_DIR}/CMakeLists.txt top_build)
 string(REGEX MATCHALL "\nif\\([A-Za-z0-9_]+\\)\n *add_subdirectory\\([^)]+\\)\nendif"
        gated_folders "${top_build}")
@@ -108,6 +108,7 @@ list(TRANSFORM gated_folders REPLACE "^\nif\\(([^)]+)\\)\n *add_subdirectory\\((
 set(gate_options "")
 foreach(gated ${gated_folders})
   string(REGEX REPLACE ".*:" "" option "${gated}")
+  string(REGEX MATCH "^[^:]*" folder_of_${option} "${gated}")
   list(APPEND gate_options ${option})
   set(default_of_${option} OFF)
   if(top_build MATCHES "option\\(${option} \"[^\"]*\"[ \n]*([A-Z]+)\\)")
@@ -285,15 +286,13 @@ foreach(preset ${configure_presets})
   string(REPLACE "\${sourceDir}/" "" folder "${folder}")
   list(APPEND build_folders ${folder})
   set(left_out_${folder} "")
-  foreach(gated ${gated_folders})
-    string(REGEX MATCH "^[^:]*" gated_folder "${gated}")
-    string(REGEX REPLACE ".*:" "" option "${gated}")
+  foreach(option ${gate_options})
     preset_field(${preset} ${option} built)
     if(built STREQUAL "")
       set(built ${default_of_${option}})
     endif()
     if(NOT built)
-      list(APPEND left_out_${folder} ${gated_folder})
+      list(APPEND left_out_${folder} ${folder_of_${option}})
     endif()
   endforeach()
   preset_field(${preset} toolchain toolchain)
