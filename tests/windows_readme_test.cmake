@@ -37,6 +37,7 @@ set(cases
   "```\ncode\n```"                                 1       "a fenced code block"
   "Text with\na `code span that does not close."   2       "a code span that does not close"
   "# Elsewhere\n\nNot for Windows."                1       "a level-1 heading inside the section"
+  " # Elsewhere\n\nNot for Windows."               1       "an indented heading"
   "4000 × 4000 pixels."                            1       "a character beyond printable ASCII (×)")
 
 # The README.txt made from `markdown`: its text without CRs, and the
