@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine as the suites and CI run every one: the
 # Windows builds' emulator, and the runner the scripts are given.
-#     wine.sh BUILD LOADER PROGRAM [ARGUMENT...]   (LOADER: wine, or wine64)
+#     wine.sh BUILD LOADER PROGRAM [ARGUMENT...]   (LOADER: wine, or /usr/lib/wine/wine64)
 #     wine.sh BUILD LOADER --make                   (the build: makes the prefix)
 #     wine.sh BUILD --stop                          (stops its server)
 # BUILD is the build's folder; its Wine prefix, wineprefix there, is made
@@ -73,6 +73,8 @@ if [ "$loader" = --stop ]; then
     exit 0
 fi
 if [ ! -e "$ready" ] && ! make_prefix </dev/null >"$log" 2>&1 9>&-; then
+    # No server of a prefix half made stays behind.
+    wineserver -k </dev/null >/dev/null 2>&1 9>&- || true
     fail "could not make the Wine prefix $prefix"
 fi
 if [ "$1" = --make ]; then
